@@ -1,0 +1,15 @@
+# Writes a C++ source that holds text files as string constants.
+# Usage: cmake -DOUTPUT=file.cpp -DNAMES="a;b" -DFILES="a.sql;b.sql" -P EmbedText.cmake
+set(content "// Generated at build time. Do not edit.\nnamespace gavelry {\n")
+list(LENGTH NAMES count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    list(GET NAMES ${i} name)
+    list(GET FILES ${i} file)
+    file(READ "${file}" text)
+    string(APPEND content "extern const char *const ${name};\nconst char *const ${name} = R\"GAVELRY_EMBED(${text})GAVELRY_EMBED\";\n")
+endforeach()
+string(APPEND content "} // namespace gavelry\n")
+file(WRITE "${OUTPUT}.tmp" "${content}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,28 @@
+#include "Clock.h"
+
+namespace gavelry::Clock {
+
+namespace {
+std::optional<QDateTime> &fixedNow()
+{
+    static std::optional<QDateTime> value;
+    return value;
+}
+} // namespace
+
+QDateTime now()
+{
+    return fixedNow() ? *fixedNow() : QDateTime::currentDateTime();
+}
+
+QDate today()
+{
+    return now().date();
+}
+
+void setFixedNow(std::optional<QDateTime> fixed)
+{
+    fixedNow() = std::move(fixed);
+}
+
+} // namespace gavelry::Clock

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace gavelry {
+
+// The program's one date module: how dates are shown, typed, stored and
+// read back. Formats are fixed (not locale dependent) so that what the
+// program writes is what it reads:
+//   short date      M/d/yyyy
+//   general date    M/d/yyyy h:mm:ss AM   (time left out at midnight)
+//   time of day     hh:mm:ss AM
+//   stored form     yyyy-MM-dd HH:mm:ss   (ISO, local time)
+namespace DateText {
+
+QString shortDate(const QDate &date);
+QString generalDate(const QDateTime &dateTime);
+QString timeOfDay(const QTime &time);
+// "mm/dd/yyyy": two-digit month and day.
+QString monthDayYear(const QDate &date);
+QString stored(const QDateTime &dateTime);
+
+// The "zero" date-time: 12/30/1899 00:00, what an unset date holds.
+QDateTime zero();
+
+// Parses a time of day as a user types it: "3:15 PM", "15:15", "03:00:00 PM",
+// "12:00 AM", "3 PM". Out-of-range parts (25:61) fail.
+std::optional<QTime> parseTime(const QString &text);
+
+// Parses a date, a date with a time, a time alone (on the zero date), or the
+// stored ISO form. Two-digit years 00-29 mean 20xx, 30-99 mean 19xx.
+std::optional<QDateTime> parse(const QString &text);
+
+} // namespace DateText
+} // namespace gavelry

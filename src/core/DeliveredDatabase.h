@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace gavelry {
+
+// The database as it is delivered: every table, the stored query and the
+// delivered rows, encrypted with the given password.
+namespace DeliveredDatabase {
+QString schemaSql();
+QString rowsSql();
+// Makes the file; fails if it exists. A half-made file is removed.
+void create(const QString &path, const QString &password);
+} // namespace DeliveredDatabase
+
+// Gavelry.ini in the application folder: deployment settings.
+namespace DeploymentSettings {
+QString databasePassword(const QString &appFolder);
+} // namespace DeploymentSettings
+
+} // namespace gavelry

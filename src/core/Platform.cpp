@@ -1,0 +1,55 @@
+#include "Platform.h"
+
+#include <QDebug>
+
+namespace gavelry {
+
+namespace {
+
+// Used until the program or a test installs its own: never blocks, tells
+// on standard error what it would have shown.
+class HeadlessPlatform : public Platform
+{
+public:
+    MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon, MsgButtons buttons, QObject *) override
+    {
+        qWarning().noquote() << "[message]" << title << "-" << text;
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+    void shellOpen(const QString &target, QObject *) override { qWarning().noquote() << "[open]" << target; }
+    void showHelpContents(const QString &helpFile, QObject *) override { qWarning().noquote() << "[help]" << helpFile; }
+    void beep() override {}
+    void setBusyPointer(bool) override {}
+};
+
+std::unique_ptr<Platform> &current()
+{
+    static std::unique_ptr<Platform> platform = std::make_unique<HeadlessPlatform>();
+    return platform;
+}
+
+} // namespace
+
+Platform &Platform::instance()
+{
+    return *current();
+}
+
+std::unique_ptr<Platform> Platform::install(std::unique_ptr<Platform> platform)
+{
+    auto previous = std::move(current());
+    current() = platform ? std::move(platform) : std::make_unique<HeadlessPlatform>();
+    return previous;
+}
+
+QString appTitle()
+{
+    return QStringLiteral("Gavelry 2.1");
+}
+
+MsgAnswer showMessage(const QString &text, MsgIcon icon, MsgButtons buttons, QObject *owner, const QString &title)
+{
+    return Platform::instance().messageBox(text, title.isNull() ? appTitle() : title, icon, buttons, owner);
+}
+
+} // namespace gavelry

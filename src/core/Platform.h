@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QObject;
+
+namespace gavelry {
+
+enum class MsgIcon { None, Critical, Exclamation, Information };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No };
+
+// Everything that would open something outside a test's control: message
+// boxes, the shell's "Open", the help viewer, the beep and the busy pointer.
+// The windowed program installs the Qt implementation at start-up; tests
+// install a scripted one that records what was asked and answers from a
+// queue.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    virtual MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
+                                 QObject *owner) = 0;
+    // Asks the desktop to open a file or an address with its associated
+    // program. The result is deliberately not examined by callers.
+    virtual void shellOpen(const QString &target, QObject *owner) = 0;
+    // Shows the contents page of a help file; throws a RuntimeError when
+    // the viewer cannot show it.
+    virtual void showHelpContents(const QString &helpFile, QObject *owner) = 0;
+    virtual void beep() = 0;
+    virtual void setBusyPointer(bool busy) = 0;
+
+    static Platform &instance();
+    // Installs a new implementation and returns the previous one.
+    static std::unique_ptr<Platform> install(std::unique_ptr<Platform> platform);
+};
+
+// The application title every untitled message box carries.
+QString appTitle();
+
+// Shows a message box with the application title (or the given one).
+MsgAnswer showMessage(const QString &text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
+                      QObject *owner = nullptr, const QString &title = QString());
+
+} // namespace gavelry

@@ -1,0 +1,33 @@
+#include "ErrorTrap.h"
+#include "Platform.h"
+
+namespace gavelry {
+
+void reportError(const RuntimeError &error)
+{
+    switch (error.code) {
+    case 0:
+    case ErrorCode::InvalidUseOfNull:
+    case ErrorCode::TypeMismatch:
+        return;
+    case ErrorCode::DataConversion:
+        showMessage(QStringLiteral("Data Conversion Error: Make sure all numeric fields only contain numeric data"),
+                    MsgIcon::Information);
+        return;
+    default:
+        showMessage(appTitle() + QStringLiteral(" Error # ") + QString::number(error.code) + u':'
+                        + error.description,
+                    MsgIcon::None);
+    }
+}
+
+void StepTrap::report()
+{
+    if (m_last) {
+        const RuntimeError e = *m_last;
+        m_last.reset();
+        reportError(e);
+    }
+}
+
+} // namespace gavelry

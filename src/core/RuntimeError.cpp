@@ -1,0 +1,32 @@
+#include "RuntimeError.h"
+
+namespace gavelry {
+
+void raise(int code, const QString &description)
+{
+    throw RuntimeError{code, description};
+}
+
+QString standardDescription(int code)
+{
+    switch (code) {
+    case ErrorCode::Overflow: return QStringLiteral("Overflow");
+    case ErrorCode::TypeMismatch: return QStringLiteral("Type mismatch");
+    case ErrorCode::FileNotFound: return QStringLiteral("File not found");
+    case ErrorCode::InvalidUseOfNull: return QStringLiteral("Invalid use of Null");
+    case ErrorCode::InvalidPropertyValue: return QStringLiteral("Invalid property value");
+    case ErrorCode::DataConversion: return QStringLiteral("Data type conversion error.");
+    case ErrorCode::NoCurrentRecord: return QStringLiteral("No current record.");
+    case ErrorCode::RecordDeleted: return QStringLiteral("Record is deleted.");
+    case ErrorCode::ItemNotFound: return QStringLiteral("Item not found in this collection.");
+    case ErrorCode::NotUpdatable: return QStringLiteral("Database or object is read-only.");
+    default: return QStringLiteral("Application-defined or object-defined error");
+    }
+}
+
+void raise(int code)
+{
+    throw RuntimeError{code, standardDescription(code)};
+}
+
+} // namespace gavelry

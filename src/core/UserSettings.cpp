@@ -1,0 +1,26 @@
+#include "UserSettings.h"
+
+#include <QSettings>
+
+namespace gavelry::UserSettings {
+
+namespace {
+QString path(const QString &section, const QString &key)
+{
+    return section + u'/' + key;
+}
+} // namespace
+
+QString get(const QString &application, const QString &section, const QString &key)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Gavelry"), application);
+    return settings.value(path(section, key)).toString();
+}
+
+void save(const QString &application, const QString &section, const QString &key, const QString &value)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Gavelry"), application);
+    settings.setValue(path(section, key), value);
+}
+
+} // namespace gavelry::UserSettings

@@ -1,0 +1,224 @@
+#include "Database.h"
+#include "Database_p.h"
+#include "RecordSet.h"
+#include "SqlText.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace gavelry {
+
+namespace {
+
+constexpr int DefaultBusyTimeoutMs = 2000;
+
+QString registryKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QHash<QString, std::weak_ptr<Database>> &registry()
+{
+    static QHash<QString, std::weak_ptr<Database>> handles;
+    return handles;
+}
+
+void applyKey(sqlite3 *db, const QString &password)
+{
+    const QByteArray key = password.toUtf8();
+    const int rc = sqlite3_key(db, key.constData(), int(key.size()));
+    if (rc != SQLITE_OK)
+        sqlite::fail(db, rc);
+}
+
+} // namespace
+
+Database::Database()
+    : d(std::make_unique<Private>())
+{
+}
+
+Database::~Database()
+{
+    if (d->db) {
+        sqlite3_close_v2(d->db);
+        d->db = nullptr;
+    }
+}
+
+std::shared_ptr<Database> Database::open(const QString &path, const OpenOptions &options)
+{
+    if (!QFileInfo(path).isFile())
+        raise(ErrorCode::DatabaseFileNotFound, QStringLiteral("Could not find file '%1'.").arg(path));
+
+    std::shared_ptr<Database> database(new Database);
+    database->d->path = QFileInfo(path).absoluteFilePath();
+    const int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    database->d->db = db;
+    if (rc != SQLITE_OK)
+        sqlite::fail(db, rc);
+    sqlite3_extended_result_codes(db, 1);
+    applyKey(db, options.password);
+    sqlite3_busy_timeout(db, DefaultBusyTimeoutMs);
+    if (options.exclusive)
+        database->execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    // Reading once makes a wrong key, a damaged file or a locked one fail now.
+    {
+        sqlite::Statement probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        probe.step();
+    }
+    registry().insert(registryKey(path), database);
+    return database;
+}
+
+std::shared_ptr<Database> Database::create(const QString &path, const QString &password)
+{
+    if (QFileInfo::exists(path))
+        raise(ErrorCode::CannotOpenFile, QStringLiteral("The file '%1' already exists.").arg(path));
+    std::shared_ptr<Database> database(new Database);
+    database->d->path = QFileInfo(path).absoluteFilePath();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    database->d->db = db;
+    if (rc != SQLITE_OK)
+        sqlite::fail(db, rc);
+    sqlite3_extended_result_codes(db, 1);
+    applyKey(db, password);
+    sqlite3_busy_timeout(db, DefaultBusyTimeoutMs);
+    registry().insert(registryKey(path), database);
+    return database;
+}
+
+std::shared_ptr<Database> Database::findOpen(const QString &path)
+{
+    return registry().value(registryKey(path)).lock();
+}
+
+QString Database::path() const
+{
+    return d->path;
+}
+
+QueryDef Database::createQueryDef(const QString &sql)
+{
+    return QueryDef(shared_from_this(), sql);
+}
+
+std::shared_ptr<RecordSet> Database::openRecordSet(const QString &source, RecordSetType type,
+                                                   const Parameters &parameters)
+{
+    QString sql = source.trimmed();
+    // A bare table or query name stands for all its rows.
+    static const QRegularExpression bareName(QStringLiteral("^(?:\\[([^\\]]+)\\]|([A-Za-z_][A-Za-z0-9_]*))$"));
+    if (const auto m = bareName.match(sql); m.hasMatch())
+        sql = QStringLiteral("SELECT * FROM ") + SqlText::quoteName(m.captured(1) + m.captured(2));
+    return std::shared_ptr<RecordSet>(new RecordSet(shared_from_this(), sql, parameters, type));
+}
+
+std::shared_ptr<RecordSet> Database::openStoredQuery(const QString &name, RecordSetType type)
+{
+    if (objectType(name) != u"view")
+        raise(ErrorCode::TableNotFound,
+              QStringLiteral("The query '%1' is not in the database.").arg(name));
+    return openRecordSet(QStringLiteral("SELECT * FROM ") + SqlText::quoteName(name), type);
+}
+
+void Database::execute(const QString &sql, const Parameters &parameters)
+{
+    sqlite::Statement statement(d->db, SqlText::translateDateLiterals(sql));
+    statement.bind(parameters);
+    while (statement.step()) {
+    }
+}
+
+int Database::rowsAffected() const
+{
+    return sqlite3_changes(d->db);
+}
+
+void Database::executeScript(const QString &sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(d->db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        RuntimeError error = sqlite::mapError(d->db, rc);
+        if (message)
+            error.description = QString::fromUtf8(message);
+        sqlite3_free(message);
+        throw error;
+    }
+    d->columnsByTable.clear();
+}
+
+QVector<Column> Database::tableColumns(const QString &table)
+{
+    const QString key = table.toLower();
+    if (auto it = d->columnsByTable.constFind(key); it != d->columnsByTable.constEnd())
+        return *it;
+    sqlite::Statement info(d->db, QStringLiteral("PRAGMA table_info(%1)").arg(SqlText::quoteName(table)));
+    QVector<Column> columns;
+    while (info.step()) {
+        Column c;
+        c.name = info.value(1).toText();
+        c.kind = columnKindFromDeclaredType(info.value(2).displayText(), &c.maxLength);
+        columns.append(c);
+    }
+    if (columns.isEmpty())
+        raise(ErrorCode::TableNotFound, QStringLiteral("no such table: %1").arg(table));
+    d->columnsByTable.insert(key, columns);
+    return columns;
+}
+
+QString Database::objectType(const QString &name)
+{
+    sqlite::Statement statement(
+        d->db, QStringLiteral("SELECT type FROM sqlite_master WHERE lower(name) = lower(:name) AND type IN ('table','view')"));
+    statement.bind({{QStringLiteral("name"), name}});
+    return statement.step() ? statement.value(0).toText() : QString();
+}
+
+int Database::userVersion()
+{
+    sqlite::Statement statement(d->db, QStringLiteral("PRAGMA user_version"));
+    return statement.step() ? int(statement.int64(0)) : 0;
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(d->db, milliseconds);
+}
+
+QueryDef::QueryDef(std::shared_ptr<Database> database, QString sql)
+    : m_database(std::move(database))
+    , m_sql(std::move(sql))
+{
+}
+
+void QueryDef::setParameter(const QString &name, const Value &value)
+{
+    for (auto &[existing, v] : m_parameters) {
+        if (existing.compare(name, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    }
+    m_parameters.emplace_back(name, value);
+}
+
+std::shared_ptr<RecordSet> QueryDef::openRecordSet(RecordSetType type)
+{
+    return m_database->openRecordSet(m_sql, type, m_parameters);
+}
+
+void QueryDef::execute()
+{
+    m_database->execute(m_sql, m_parameters);
+}
+
+} // namespace gavelry

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Column.h"
+#include "Parameters.h"
+
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace gavelry {
+
+class RecordSet;
+class QueryDef;
+
+enum class RecordSetType {
+    Dynaset,  // updatable when the query reads one table; rows paged by rowid
+    Snapshot, // a read-only copy of the rows taken when the set opens
+};
+
+// One open, keyed database file. Opened once per run; record sources find the
+// open handle by the file's path and reuse it, so the key is derived once.
+class Database : public std::enable_shared_from_this<Database>
+{
+public:
+    struct OpenOptions
+    {
+        bool exclusive = false;
+        bool readOnly = false;
+        QString password;
+    };
+
+    // Opens an existing file (a missing file is an error, never a new
+    // database), keys it and reads it once so that a wrong password or a
+    // damaged file fails here.
+    static std::shared_ptr<Database> open(const QString &path, const OpenOptions &options);
+    // Makes a new, empty, encrypted file. Fails if the file exists.
+    static std::shared_ptr<Database> create(const QString &path, const QString &password);
+    // The handle opened on this file in this process, or null.
+    static std::shared_ptr<Database> findOpen(const QString &path);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    QString path() const;
+
+    // A temporary query (no name): bind parameters, then open or execute.
+    QueryDef createQueryDef(const QString &sql);
+    // Opens SQL text or a table name.
+    std::shared_ptr<RecordSet> openRecordSet(const QString &source, RecordSetType type = RecordSetType::Dynaset,
+                                             const Parameters &parameters = {});
+    // Opens a query stored in the file (a view) by name.
+    std::shared_ptr<RecordSet> openStoredQuery(const QString &name, RecordSetType type = RecordSetType::Dynaset);
+    // Runs an action statement (insert, update, delete).
+    void execute(const QString &sql, const Parameters &parameters = {});
+    // Rows changed by the last action statement or record set update.
+    int rowsAffected() const;
+    // Runs several statements as they are; used to build a new database.
+    void executeScript(const QString &sql);
+
+    // The columns of a table (or view) as declared, cached per table.
+    QVector<Column> tableColumns(const QString &table);
+    // "table", "view" or empty when the file has no such object.
+    QString objectType(const QString &name);
+
+    int userVersion();
+    void setBusyTimeout(int milliseconds);
+
+    struct Private;
+    Private *d_func() const { return d.get(); }
+
+private:
+    Database();
+    std::unique_ptr<Private> d;
+};
+
+class QueryDef
+{
+public:
+    QueryDef(std::shared_ptr<Database> database, QString sql);
+    void setParameter(const QString &name, const Value &value);
+    std::shared_ptr<RecordSet> openRecordSet(RecordSetType type = RecordSetType::Dynaset);
+    void execute();
+
+private:
+    std::shared_ptr<Database> m_database;
+    QString m_sql;
+    Parameters m_parameters;
+};
+
+} // namespace gavelry

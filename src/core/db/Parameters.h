@@ -1,0 +1,16 @@
+#pragma once
+
+#include "../Value.h"
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace gavelry {
+
+// Named parameters of a statement. Names may be given with or without their
+// leading ':' ("id" and ":id" both bind ":id" in the text).
+using Parameters = std::vector<std::pair<QString, Value>>;
+
+} // namespace gavelry

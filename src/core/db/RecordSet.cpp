@@ -1,0 +1,484 @@
+#include "RecordSet.h"
+#include "Database_p.h"
+#include "SqlText.h"
+
+namespace gavelry {
+
+namespace {
+
+constexpr int PageSize = 64;
+constexpr int MaxCachedPages = 256;
+
+} // namespace
+
+RecordSet::RecordSet(std::shared_ptr<Database> database, const QString &sql, const Parameters &parameters,
+                     RecordSetType type)
+    : m_database(std::move(database))
+    , m_sql(SqlText::translateDateLiterals(sql))
+    , m_parameters(parameters)
+    , m_type(type)
+{
+    if (type == RecordSetType::Dynaset) {
+        if (const auto simple = SqlText::parseSimpleSelect(m_sql);
+            simple && m_database->objectType(simple->table) == u"table") {
+            m_keyset = true;
+            m_table = simple->table;
+            m_columnsSql = simple->columns;
+            m_tail = simple->tail;
+        }
+    }
+    load();
+}
+
+RecordSet::~RecordSet() = default;
+
+void RecordSet::load()
+{
+    if (m_keyset)
+        loadKeys();
+    else
+        loadCopy();
+    m_position = recordCount() > 0 ? 0 : -1;
+    m_currentDeleted = false;
+}
+
+void RecordSet::loadKeys()
+{
+    sqlite3 *db = m_database->d_func()->db;
+    if (m_columns.isEmpty()) {
+        sqlite::Statement shape(db, QStringLiteral("SELECT %1 FROM %2 WHERE 0")
+                                        .arg(m_columnsSql, SqlText::quoteName(m_table)));
+        const QVector<Column> declared = m_database->tableColumns(m_table);
+        for (int i = 0; i < shape.columnCount(); ++i) {
+            Column c;
+            c.name = shape.columnName(i);
+            c.kind = columnKindFromDeclaredType(shape.declaredType(i), &c.maxLength);
+            bool writable = false;
+            for (const Column &d : declared) {
+                if (d.name.compare(c.name, Qt::CaseInsensitive) == 0) {
+                    writable = true;
+                    c.maxLength = d.maxLength;
+                    break;
+                }
+            }
+            m_columns.append(c);
+            m_columnWritable.append(writable);
+        }
+    }
+    sqlite::Statement keys(db, QStringLiteral("SELECT rowid FROM %1%2").arg(SqlText::quoteName(m_table), m_tail));
+    keys.bind(m_parameters);
+    QVector<qint64> rowids;
+    while (keys.step())
+        rowids.append(keys.int64(0));
+    m_keys = std::move(rowids);
+    m_pages.clear();
+}
+
+void RecordSet::loadCopy()
+{
+    sqlite::Statement query(m_database->d_func()->db, m_sql);
+    query.bind(m_parameters);
+    if (m_columns.isEmpty()) {
+        for (int i = 0; i < query.columnCount(); ++i) {
+            Column c;
+            c.name = query.columnName(i);
+            c.kind = columnKindFromDeclaredType(query.declaredType(i), &c.maxLength);
+            m_columns.append(c);
+            m_columnWritable.append(false);
+        }
+    }
+    QVector<Row> rows;
+    while (query.step()) {
+        Row row(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            row[i] = valueFromStorage(query.value(i), m_columns[i].kind);
+        rows.append(std::move(row));
+    }
+    m_copy = std::move(rows);
+}
+
+int RecordSet::recordCount() const
+{
+    return int(m_keyset ? m_keys.size() : m_copy.size());
+}
+
+bool RecordSet::eof() const
+{
+    if (m_editMode == EditMode::Adding)
+        return false;
+    return recordCount() == 0 || m_position >= recordCount();
+}
+
+bool RecordSet::bof() const
+{
+    if (m_editMode == EditMode::Adding)
+        return false;
+    return recordCount() == 0 || m_position < 0;
+}
+
+int RecordSet::absolutePosition() const
+{
+    if (m_editMode == EditMode::Adding || m_position < 0 || m_position >= recordCount())
+        return -1;
+    return m_position;
+}
+
+void RecordSet::announce(RecordAction action)
+{
+    const auto listeners = m_listeners;
+    for (RecordSetListener *listener : listeners)
+        listener->recordSetWillAct(action);
+}
+
+void RecordSet::leaveAddNew()
+{
+    if (m_editMode == EditMode::Adding) {
+        m_editMode = EditMode::None;
+        m_buffer.clear();
+        m_position = m_positionBeforeAdd;
+    } else if (m_editMode == EditMode::Editing) {
+        m_editMode = EditMode::None;
+        m_buffer.clear();
+    }
+}
+
+void RecordSet::setPosition(int position)
+{
+    m_position = position;
+    m_currentDeleted = false;
+    Q_EMIT currentChanged();
+}
+
+void RecordSet::setAbsolutePosition(int position)
+{
+    if (position < 0 || position >= recordCount())
+        raise(ErrorCode::NoCurrentRecord);
+    announce(RecordAction::Move);
+    leaveAddNew();
+    setPosition(position);
+}
+
+void RecordSet::moveFirst()
+{
+    if (recordCount() == 0)
+        raise(ErrorCode::NoCurrentRecord);
+    announce(RecordAction::MoveFirst);
+    leaveAddNew();
+    setPosition(0);
+}
+
+void RecordSet::moveLast()
+{
+    if (recordCount() == 0)
+        raise(ErrorCode::NoCurrentRecord);
+    announce(RecordAction::MoveLast);
+    leaveAddNew();
+    setPosition(recordCount() - 1);
+}
+
+void RecordSet::moveNext()
+{
+    if (m_editMode != EditMode::Adding && eof())
+        raise(ErrorCode::NoCurrentRecord);
+    announce(RecordAction::MoveNext);
+    leaveAddNew();
+    // After a delete the following row has moved into the deleted one's place.
+    const int next = m_currentDeleted ? m_position : m_position + 1;
+    setPosition(qMin(next, recordCount()));
+}
+
+void RecordSet::movePrevious()
+{
+    if (m_editMode != EditMode::Adding && bof())
+        raise(ErrorCode::NoCurrentRecord);
+    announce(RecordAction::MovePrevious);
+    leaveAddNew();
+    setPosition(qMax(m_position - 1, -1));
+}
+
+QStringList RecordSet::columnNames() const
+{
+    QStringList names;
+    for (const Column &c : m_columns)
+        names.append(c.name);
+    return names;
+}
+
+int RecordSet::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int RecordSet::columnIndexOrThrow(const QString &name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        raise(ErrorCode::ItemNotFound);
+    return index;
+}
+
+void RecordSet::checkCurrent() const
+{
+    if (m_editMode == EditMode::Adding)
+        return;
+    if (m_currentDeleted)
+        raise(ErrorCode::RecordDeleted);
+    if (m_position < 0 || m_position >= recordCount())
+        raise(ErrorCode::NoCurrentRecord);
+}
+
+Value RecordSet::field(const QString &name) const
+{
+    return field(columnIndexOrThrow(name));
+}
+
+Value RecordSet::field(int index) const
+{
+    if (index < 0 || index >= m_columns.size())
+        raise(ErrorCode::ItemNotFound);
+    checkCurrent();
+    if (auto it = m_buffer.constFind(index); it != m_buffer.constEnd())
+        return *it;
+    if (m_editMode == EditMode::Adding)
+        return Value::null();
+    return rowData(m_position).at(index);
+}
+
+Value RecordSet::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= recordCount() || column < 0 || column >= m_columns.size())
+        return {};
+    return rowData(row).at(column);
+}
+
+const RecordSet::Row &RecordSet::rowData(int row) const
+{
+    if (!m_keyset)
+        return m_copy.at(row);
+    const int page = row / PageSize;
+    auto it = m_pages.constFind(page);
+    if (it == m_pages.constEnd()) {
+        fetchPage(page);
+        it = m_pages.constFind(page);
+    }
+    return it->at(row % PageSize);
+}
+
+void RecordSet::fetchPage(int page) const
+{
+    if (m_pages.size() >= MaxCachedPages)
+        m_pages.clear();
+    const int first = page * PageSize;
+    const int count = qMin(PageSize, int(m_keys.size()) - first);
+    QString placeholders;
+    for (int i = 0; i < count; ++i)
+        placeholders += i ? QStringLiteral(",?") : QStringLiteral("?");
+    sqlite::Statement fetch(m_database->d_func()->db,
+                            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                                .arg(m_columnsSql, SqlText::quoteName(m_table), placeholders));
+    for (int i = 0; i < count; ++i)
+        fetch.bindAt(i + 1, Value(m_keys[first + i]));
+
+    QHash<qint64, Row> byRowid;
+    while (fetch.step()) {
+        Row row(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c)
+            row[c] = valueFromStorage(fetch.value(c + 1), m_columns[c].kind);
+        byRowid.insert(fetch.int64(0), std::move(row));
+    }
+    QVector<Row> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        // A row deleted by another program since the keyset was read shows empty.
+        rows.append(byRowid.value(m_keys[first + i], Row(m_columns.size(), Value::null())));
+    }
+    m_pages.insert(page, std::move(rows));
+}
+
+void RecordSet::refreshRow(int row)
+{
+    m_pages.remove(row / PageSize);
+}
+
+void RecordSet::checkUpdatable() const
+{
+    if (!m_keyset)
+        raise(ErrorCode::NotUpdatable);
+}
+
+void RecordSet::addNew()
+{
+    checkUpdatable();
+    announce(RecordAction::AddNew);
+    leaveAddNew();
+    m_positionBeforeAdd = m_position;
+    m_editMode = EditMode::Adding;
+    m_buffer.clear();
+    m_currentDeleted = false;
+    Q_EMIT currentChanged();
+}
+
+void RecordSet::edit()
+{
+    checkUpdatable();
+    checkCurrent();
+    if (m_editMode == EditMode::None) {
+        m_editMode = EditMode::Editing;
+        m_buffer.clear();
+    }
+}
+
+void RecordSet::setField(const QString &name, const Value &value)
+{
+    setField(columnIndexOrThrow(name), value);
+}
+
+void RecordSet::setField(int index, const Value &value)
+{
+    if (m_editMode == EditMode::None)
+        raise(ErrorCode::EngineGeneric, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    if (index < 0 || index >= m_columns.size())
+        raise(ErrorCode::ItemNotFound);
+    if (!m_columnWritable.value(index))
+        raise(ErrorCode::NotUpdatable,
+              QStringLiteral("Field '%1' is not updatable.").arg(m_columns[index].name));
+    m_buffer.insert(index, convertForColumn(value, m_columns[index]));
+}
+
+void RecordSet::update()
+{
+    if (m_editMode == EditMode::None)
+        raise(ErrorCode::EngineGeneric, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    sqlite3 *db = m_database->d_func()->db;
+
+    QList<int> indexes = m_buffer.keys();
+    std::sort(indexes.begin(), indexes.end());
+
+    if (m_editMode == EditMode::Editing) {
+        if (!indexes.isEmpty()) {
+            QStringList assignments;
+            for (int i : indexes)
+                assignments.append(SqlText::quoteName(m_columns[i].name) + QStringLiteral(" = ?"));
+            sqlite::Statement statement(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                                .arg(SqlText::quoteName(m_table), assignments.join(u", ")));
+            int n = 1;
+            for (int i : indexes)
+                statement.bindAt(n++, m_buffer.value(i));
+            statement.bindAt(n, Value(m_keys[m_position]));
+            statement.step();
+            refreshRow(m_position);
+        }
+        m_editMode = EditMode::None;
+        m_buffer.clear();
+        Q_EMIT rowChanged(m_position);
+        return;
+    }
+
+    // Adding: only the given columns, so the table's defaults fill the rest.
+    QString sql;
+    if (indexes.isEmpty()) {
+        sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqlText::quoteName(m_table));
+    } else {
+        QStringList names, marks;
+        for (int i : indexes) {
+            names.append(SqlText::quoteName(m_columns[i].name));
+            marks.append(QStringLiteral("?"));
+        }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(SqlText::quoteName(m_table), names.join(u", "), marks.join(u", "));
+    }
+    sqlite::Statement statement(db, sql);
+    int n = 1;
+    for (int i : indexes)
+        statement.bindAt(n++, m_buffer.value(i));
+    statement.step();
+
+    m_keys.append(sqlite3_last_insert_rowid(db));
+    m_editMode = EditMode::None;
+    m_buffer.clear();
+    const int row = int(m_keys.size()) - 1;
+    refreshRow(row);
+    Q_EMIT rowInserted(row);
+    setPosition(row);
+}
+
+void RecordSet::cancelUpdate()
+{
+    const bool wasAdding = m_editMode == EditMode::Adding;
+    leaveAddNew();
+    if (wasAdding)
+        Q_EMIT currentChanged();
+}
+
+void RecordSet::deleteCurrent()
+{
+    checkUpdatable();
+    if (m_editMode == EditMode::Adding)
+        raise(ErrorCode::NoCurrentRecord);
+    checkCurrent();
+    announce(RecordAction::Delete);
+    m_editMode = EditMode::None;
+    m_buffer.clear();
+    sqlite::Statement statement(m_database->d_func()->db,
+                                QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(SqlText::quoteName(m_table)));
+    statement.bindAt(1, Value(m_keys[m_position]));
+    statement.step();
+    const int row = m_position;
+    m_keys.removeAt(row);
+    // Pages at and after the row have shifted.
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (it.key() >= row / PageSize)
+            it = m_pages.erase(it);
+        else
+            ++it;
+    }
+    m_currentDeleted = true;
+    Q_EMIT rowRemoved(row);
+}
+
+void RecordSet::requery()
+{
+    announce(RecordAction::Requery);
+    Q_EMIT aboutToReset();
+    m_editMode = EditMode::None;
+    m_buffer.clear();
+    try {
+        load();
+    } catch (...) {
+        m_keys.clear();
+        m_copy.clear();
+        m_pages.clear();
+        m_position = -1;
+        Q_EMIT reset();
+        Q_EMIT currentChanged();
+        throw;
+    }
+    Q_EMIT reset();
+    Q_EMIT currentChanged();
+}
+
+QVector<QVector<Value>> RecordSet::getRows() const
+{
+    QVector<Row> rows;
+    rows.reserve(recordCount());
+    for (int i = 0; i < recordCount(); ++i)
+        rows.append(rowData(i));
+    return rows;
+}
+
+void RecordSet::addListener(RecordSetListener *listener)
+{
+    if (!m_listeners.contains(listener))
+        m_listeners.append(listener);
+}
+
+void RecordSet::removeListener(RecordSetListener *listener)
+{
+    m_listeners.removeAll(listener);
+}
+
+} // namespace gavelry

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Column.h"
+#include "Database.h"
+#include "Parameters.h"
+
+#include <QHash>
+#include <QObject>
+#include <QVector>
+
+#include <memory>
+
+namespace gavelry {
+
+// The actions a record source announces before they happen (its validate
+// event) and that give bound controls the chance to save their edits.
+enum class RecordAction { MoveFirst, MovePrevious, MoveNext, MoveLast, AddNew, Update, Delete, Find, Bookmark,
+                          Close, Unload, Requery, Move };
+
+enum class EditMode { None, Editing, Adding };
+
+// Told before the set acts, so that edits still in bound controls can be
+// saved first. Throwing cancels the action.
+class RecordSetListener
+{
+public:
+    virtual ~RecordSetListener() = default;
+    virtual void recordSetWillAct(RecordAction action) = 0;
+};
+
+// The rows of one query with a cursor.
+//
+// A set on a single table is a keyset: the rowids in query order are read
+// when it opens or requeries, and rows are fetched by rowid a page at a time,
+// so a large table costs little until its rows are looked at. No statement is
+// left stepping between calls. Other queries (views, joins) and snapshots
+// hold a copy of their rows and are read-only.
+//
+// Sets are shared: two record sources given the same set share one current
+// row, and see each other's moves and edits through the signals.
+class RecordSet : public QObject
+{
+    Q_OBJECT
+public:
+    ~RecordSet() override;
+
+    RecordSetType type() const { return m_type; }
+    bool isUpdatable() const { return m_keyset; }
+    QString sql() const { return m_sql; }
+    std::shared_ptr<Database> database() const { return m_database; }
+
+    // 0 when there are no rows, otherwise the number of rows.
+    int recordCount() const;
+    bool eof() const;
+    bool bof() const;
+    // 0-based position of the current row; -1 when there is none (also
+    // while a new row is being added).
+    int absolutePosition() const;
+    void setAbsolutePosition(int position);
+
+    void moveFirst();
+    void moveLast();
+    void moveNext();
+    void movePrevious();
+
+    int columnCount() const { return int(m_columns.size()); }
+    const Column &column(int index) const { return m_columns.at(index); }
+    QStringList columnNames() const;
+    // Case-insensitive; -1 when there is no such column.
+    int fieldIndex(const QString &name) const;
+
+    // The current row's column; 3265 for an unknown name, 3021 without a
+    // current row, 3167 on a deleted row.
+    Value field(const QString &name) const;
+    Value field(int index) const;
+
+    // Editing, as a bound record source does it: edit() or addNew(), then
+    // setField() for each changed column, then update().
+    EditMode editMode() const { return m_editMode; }
+    void addNew();
+    void edit();
+    // Converts for the column at once (524, 6, 3163 fail here).
+    void setField(const QString &name, const Value &value);
+    void setField(int index, const Value &value);
+    // Writes the buffered columns: an update of the current row, or an insert
+    // of the new row with only the columns that were given (so the table's
+    // defaults apply to the rest). The new row becomes the current row.
+    void update();
+    void cancelUpdate();
+    void deleteCurrent();
+
+    // Re-runs the query; the first row becomes current.
+    void requery();
+    // Every row, rows x columns. The cursor does not move.
+    QVector<QVector<Value>> getRows() const;
+    // Any row, for grids.
+    Value valueAt(int row, int column) const;
+
+    void addListener(RecordSetListener *listener);
+    void removeListener(RecordSetListener *listener);
+    // Tells the listeners an action is about to happen (they may throw).
+    void announce(RecordAction action);
+
+Q_SIGNALS:
+    void currentChanged();
+    void aboutToReset();
+    void reset();
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+
+private:
+    friend class Database;
+    RecordSet(std::shared_ptr<Database> database, const QString &sql, const Parameters &parameters,
+              RecordSetType type);
+
+    using Row = QVector<Value>;
+    void load();
+    void loadKeys();
+    void loadCopy();
+    const Row &rowData(int row) const;
+    void fetchPage(int page) const;
+    void refreshRow(int row);
+    void checkCurrent() const;
+    void checkUpdatable() const;
+    void leaveAddNew();
+    void setPosition(int position);
+    int columnIndexOrThrow(const QString &name) const;
+
+    std::shared_ptr<Database> m_database;
+    QString m_sql;
+    Parameters m_parameters;
+    RecordSetType m_type;
+    bool m_keyset = false;
+    QString m_table;
+    QString m_columnsSql;
+    QString m_tail;
+    QVector<Column> m_columns;
+    QVector<bool> m_columnWritable;
+
+    QVector<qint64> m_keys;       // keyset: rowids in query order
+    QVector<Row> m_copy;          // copy: the rows themselves
+    mutable QHash<int, QVector<Row>> m_pages;
+
+    int m_position = -1;
+    bool m_currentDeleted = false;
+    EditMode m_editMode = EditMode::None;
+    int m_positionBeforeAdd = -1;
+    QHash<int, Value> m_buffer;
+    QList<RecordSetListener *> m_listeners;
+};
+
+} // namespace gavelry

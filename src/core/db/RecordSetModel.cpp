@@ -1,0 +1,70 @@
+#include "RecordSetModel.h"
+
+namespace gavelry {
+
+RecordSetModel::RecordSetModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void RecordSetModel::setRecordset(std::shared_ptr<RecordSet> recordset)
+{
+    beginResetModel();
+    if (m_recordset)
+        disconnect(m_recordset.get(), nullptr, this, nullptr);
+    m_recordset = std::move(recordset);
+    m_rows = m_recordset ? m_recordset->recordCount() : 0;
+    m_columns = m_recordset ? m_recordset->columnCount() : 0;
+    if (m_recordset) {
+        RecordSet *rs = m_recordset.get();
+        connect(rs, &RecordSet::aboutToReset, this, [this] { beginResetModel(); });
+        connect(rs, &RecordSet::reset, this, [this, rs] {
+            m_rows = rs->recordCount();
+            m_columns = rs->columnCount();
+            endResetModel();
+        });
+        connect(rs, &RecordSet::rowInserted, this, [this](int row) {
+            beginInsertRows({}, row, row);
+            ++m_rows;
+            endInsertRows();
+        });
+        connect(rs, &RecordSet::rowRemoved, this, [this](int row) {
+            beginRemoveRows({}, row, row);
+            --m_rows;
+            endRemoveRows();
+        });
+        connect(rs, &RecordSet::rowChanged, this, [this](int row) {
+            if (row >= 0 && row < m_rows)
+                Q_EMIT dataChanged(index(row, 0), index(row, m_columns - 1));
+        });
+    }
+    endResetModel();
+}
+
+int RecordSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int RecordSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant RecordSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_recordset || !index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return m_recordset->valueAt(index.row(), index.column()).displayText();
+}
+
+QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || !m_recordset)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns)
+        return m_recordset->column(section).name;
+    return {};
+}
+
+} // namespace gavelry

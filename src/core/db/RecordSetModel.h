@@ -1,0 +1,34 @@
+#pragma once
+
+#include "RecordSet.h"
+
+#include <QAbstractTableModel>
+
+#include <memory>
+
+namespace gavelry {
+
+// Shows a record set in a read-only grid: every column, one line per row,
+// the column names as headings. Rows are fetched from the set only when the
+// view asks for them, so a large table costs what is on screen.
+class RecordSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit RecordSetModel(QObject *parent = nullptr);
+
+    void setRecordset(std::shared_ptr<RecordSet> recordset);
+    std::shared_ptr<RecordSet> recordset() const { return m_recordset; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::shared_ptr<RecordSet> m_recordset;
+    int m_rows = 0;
+    int m_columns = 0;
+};
+
+} // namespace gavelry

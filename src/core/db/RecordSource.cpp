@@ -1,0 +1,223 @@
+#include "RecordSource.h"
+#include "../Platform.h"
+#include "../RuntimeError.h"
+
+#include <QVariant>
+
+namespace gavelry {
+
+RecordSource::RecordSource(QObject *parent)
+    : QObject(parent)
+{
+}
+
+RecordSource::~RecordSource()
+{
+    if (m_recordset)
+        m_recordset->removeListener(this);
+}
+
+void RecordSource::refresh()
+{
+    const auto database = Database::findOpen(m_databaseName);
+    if (!database)
+        raise(ErrorCode::CannotOpenFile,
+              QStringLiteral("The database '%1' is not open.").arg(m_databaseName));
+    setRecordset(database->openRecordSet(m_recordSource, m_type));
+}
+
+void RecordSource::requery()
+{
+    if (m_recordset)
+        m_recordset->requery();
+    else
+        refresh();
+}
+
+void RecordSource::setRecordset(std::shared_ptr<RecordSet> recordset)
+{
+    if (m_recordset) {
+        m_recordset->removeListener(this);
+        disconnect(m_recordset.get(), nullptr, this, nullptr);
+    }
+    m_recordset = std::move(recordset);
+    if (m_recordset) {
+        m_recordset->addListener(this);
+        connect(m_recordset.get(), &RecordSet::currentChanged, this, &RecordSource::onCurrentChanged);
+        connect(m_recordset.get(), &RecordSet::rowChanged, this, &RecordSource::onRowChanged);
+    }
+    Q_EMIT recordsetChanged();
+    onCurrentChanged();
+}
+
+void RecordSource::bind(QObject *control, const QString &column)
+{
+    Binding binding;
+    binding.control = control;
+    binding.column = column;
+    const QMetaObject *meta = control->metaObject();
+    for (const char *property : {"text", "plainText", "currentText"}) {
+        if (meta->indexOfProperty(property) >= 0) {
+            binding.property = property;
+            break;
+        }
+    }
+    Q_ASSERT_X(!binding.property.isEmpty(), "RecordSource::bind", "control has no text");
+    binding.shownText = controlText(binding);
+    m_bindings.append(binding);
+}
+
+QString RecordSource::controlText(const Binding &binding)
+{
+    return binding.control ? binding.control->property(binding.property.constData()).toString() : QString();
+}
+
+void RecordSource::showInControl(Binding &binding, const QString &text)
+{
+    if (!binding.control)
+        return;
+    binding.control->setProperty(binding.property.constData(), text);
+    binding.shownText = controlText(binding);
+}
+
+void RecordSource::updateControls()
+{
+    for (Binding &binding : m_bindings) {
+        QString text;
+        if (m_recordset && (m_recordset->editMode() == EditMode::Adding || m_recordset->absolutePosition() >= 0)) {
+            try {
+                text = m_recordset->field(binding.column).displayText();
+            } catch (const RuntimeError &) {
+                // A column the query lacks, or a row gone: the box stays empty.
+            }
+        }
+        showInControl(binding, text);
+    }
+}
+
+bool RecordSource::isDirty() const
+{
+    for (const Binding &binding : m_bindings) {
+        if (binding.control && controlText(binding) != binding.shownText)
+            return true;
+    }
+    return false;
+}
+
+void RecordSource::onCurrentChanged()
+{
+    updateControls();
+    Q_EMIT reposition();
+}
+
+void RecordSource::onRowChanged(int row)
+{
+    if (m_recordset && row == m_recordset->absolutePosition())
+        updateControls();
+}
+
+void RecordSource::recordSetWillAct(RecordAction action)
+{
+    Q_EMIT validate(action);
+    if (action == RecordAction::Delete) {
+        // The row goes; its unsaved edits go with it.
+        updateControls();
+        return;
+    }
+    savePendingEdits(false);
+}
+
+void RecordSource::savePendingEdits(bool explicitUpdate)
+{
+    if (!m_recordset)
+        return;
+    QVector<int> dirty;
+    for (int i = 0; i < m_bindings.size(); ++i) {
+        if (m_bindings[i].control && controlText(m_bindings[i]) != m_bindings[i].shownText)
+            dirty.append(i);
+    }
+    const bool adding = m_recordset->editMode() == EditMode::Adding;
+    if (dirty.isEmpty() && !(adding && explicitUpdate))
+        return;
+    if (!adding) {
+        if (m_recordset->absolutePosition() < 0)
+            raise(ErrorCode::NoCurrentRecord);
+        m_recordset->edit();
+    }
+    try {
+        for (int i : dirty)
+            m_recordset->setField(m_bindings[i].column, Value(controlText(m_bindings[i])));
+        m_recordset->update();
+    } catch (const RuntimeError &) {
+        if (m_recordset->editMode() == EditMode::Editing)
+            m_recordset->cancelUpdate();
+        throw;
+    }
+}
+
+void RecordSource::updateRecord()
+{
+    if (!m_recordset)
+        raise(ErrorCode::NoCurrentRecord);
+    Q_EMIT validate(RecordAction::Update);
+    savePendingEdits(true);
+}
+
+void RecordSource::navigate(RecordAction action)
+{
+    if (!m_recordset)
+        return;
+    try {
+        const int count = m_recordset->recordCount();
+        const int position = m_recordset->absolutePosition();
+        switch (action) {
+        case RecordAction::MoveFirst:
+            if (count > 0)
+                m_recordset->moveFirst();
+            break;
+        case RecordAction::MoveLast:
+            if (count > 0)
+                m_recordset->moveLast();
+            break;
+        case RecordAction::MoveNext:
+            // At the last row the navigator stays there.
+            if (count > 0 && (position < count - 1 || m_recordset->editMode() == EditMode::Adding))
+                m_recordset->moveNext();
+            break;
+        case RecordAction::MovePrevious:
+            if (count > 0 && position != 0)
+                m_recordset->movePrevious();
+            if (m_recordset->bof() && count > 0)
+                m_recordset->moveFirst();
+            break;
+        default:
+            break;
+        }
+    } catch (const RuntimeError &e) {
+        raiseDataError(e);
+    }
+}
+
+bool RecordSource::saveBeforeClose()
+{
+    if (!m_recordset)
+        return true;
+    try {
+        Q_EMIT validate(RecordAction::Unload);
+        savePendingEdits(false);
+        return true;
+    } catch (const RuntimeError &e) {
+        raiseDataError(e);
+        return false;
+    }
+}
+
+void RecordSource::raiseDataError(const RuntimeError &error)
+{
+    bool showDefault = true;
+    Q_EMIT this->error(error.code, error.description, &showDefault);
+    if (showDefault)
+        showMessage(error.description);
+}
+
+} // namespace gavelry

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "RecordSet.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVector>
+
+#include <memory>
+
+namespace gavelry {
+
+struct RuntimeError;
+
+// The data control: a record set, the controls bound to its columns and the
+// events the views rely on. Non-visual; a navigator bar may show it.
+//
+// Bound controls are any QObject with a text: a "text" property (line edits,
+// labels, hidden ones too), "plainText" (multi-line boxes) or "currentText"
+// (editable combo boxes). A control is dirty when its text differs from what
+// the record source last put there, whether the user typed it or the view's
+// own code set it. Only dirty controls are written, so a box that was merely
+// shown never overwrites what another window saved meanwhile.
+//
+// Saving rules: update-record saves; leaving the row (a move, a new row, a
+// requery) and closing save pending edits first. A failing save cancels the
+// move or the close and leaves the edits in the boxes.
+class RecordSource : public QObject, public RecordSetListener
+{
+    Q_OBJECT
+public:
+    explicit RecordSource(QObject *parent = nullptr);
+    ~RecordSource() override;
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &path) { m_databaseName = path; }
+    QString recordSource() const { return m_recordSource; }
+    void setRecordSource(const QString &sqlOrTable) { m_recordSource = sqlOrTable; }
+    RecordSetType recordsetType() const { return m_type; }
+    void setRecordsetType(RecordSetType type) { m_type = type; }
+
+    // Opens (or re-opens) the record source text on the database that is
+    // already open under the database name. Throws on failure.
+    void refresh();
+    // Re-runs the query of the open set, or opens it when it is not open.
+    void requery();
+
+    std::shared_ptr<RecordSet> recordset() const { return m_recordset; }
+    void setRecordset(std::shared_ptr<RecordSet> recordset);
+
+    void bind(QObject *control, const QString &column);
+    // Saves the bound controls into the current row (insert for a new row).
+    void updateRecord();
+    // Puts the current row's values back into the bound controls.
+    void updateControls();
+    bool isDirty() const;
+
+    // The navigator's buttons. Errors go to the error event.
+    void navigate(RecordAction action);
+    // Saves pending edits before the owning view closes. Returns false
+    // (after the error event) when the save failed and the close must stop.
+    bool saveBeforeClose();
+    // Raises the error event; unless a handler suppresses it, shows the
+    // engine's description.
+    void raiseDataError(const RuntimeError &error);
+
+Q_SIGNALS:
+    void validate(gavelry::RecordAction action);
+    void reposition();
+    // Set *showDefault to false to suppress the record source's own message.
+    void error(int code, const QString &description, bool *showDefault);
+    void recordsetChanged();
+
+private:
+    struct Binding
+    {
+        QPointer<QObject> control;
+        QByteArray property;
+        QString column;
+        QString shownText;
+    };
+
+    void recordSetWillAct(RecordAction action) override;
+    void savePendingEdits(bool explicitUpdate);
+    void onCurrentChanged();
+    void onRowChanged(int row);
+    static QString controlText(const Binding &binding);
+    void showInControl(Binding &binding, const QString &text);
+
+    QString m_databaseName;
+    QString m_recordSource;
+    RecordSetType m_type = RecordSetType::Dynaset;
+    std::shared_ptr<RecordSet> m_recordset;
+    QVector<Binding> m_bindings;
+};
+
+} // namespace gavelry

@@ -1,0 +1,51 @@
+#pragma once
+
+// Private to the database engine: the only header that sees SQLCipher.
+#ifndef SQLITE_HAS_CODEC
+#define SQLITE_HAS_CODEC 1
+#endif
+#include <sqlcipher/sqlite3.h>
+
+#include "../RuntimeError.h"
+#include "../Value.h"
+#include "Parameters.h"
+
+#include <QString>
+
+namespace gavelry::sqlite {
+
+// Turns an SQLite result code into the program's own error.
+RuntimeError mapError(sqlite3 *db, int rc);
+[[noreturn]] void fail(sqlite3 *db, int rc);
+
+// One prepared statement, finalized when it goes out of scope.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Binds by name; every parameter of the statement must be given.
+    void bind(const Parameters &parameters);
+    void bindAt(int index, const Value &value);
+    // True while a row is available.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int i) const;
+    QString declaredType(int i) const;
+    // The stored value, by storage class: null, integer, double or text.
+    Value value(int i) const;
+    qint64 int64(int i) const;
+
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+} // namespace gavelry::sqlite

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "../Platform.h"
+
+namespace gavelry {
+
+// The real platform: Qt message boxes, the desktop's "Open", the help
+// viewer, the system beep and the override cursor.
+class QtPlatform : public Platform
+{
+public:
+    MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
+                         QObject *owner) override;
+    void shellOpen(const QString &target, QObject *owner) override;
+    void showHelpContents(const QString &helpFile, QObject *owner) override;
+    void beep() override;
+    void setBusyPointer(bool busy) override;
+
+private:
+    bool m_busy = false;
+};
+
+} // namespace gavelry

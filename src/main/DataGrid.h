@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QTableView;
+
+namespace gavelry {
+
+class RecordSource;
+class RecordSetModel;
+
+// A read-only grid bound to a record source: a caption bar over a table of
+// every column of the source's rows. Selecting a line moves the source's
+// current row, and a move of the row elsewhere selects its line.
+class DataGrid : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(const QString &caption, QWidget *parent = nullptr);
+
+    void setDataSource(RecordSource *source);
+    RecordSource *dataSource() const { return m_source; }
+    QString caption() const;
+    QTableView *view() const { return m_view; }
+    RecordSetModel *model() const { return m_model; }
+
+Q_SIGNALS:
+    void doubleClicked();
+
+private:
+    void attachRecordset();
+    void selectCurrentRow();
+    void onCurrentRowChanged(int row);
+
+    QLabel *m_caption;
+    QTableView *m_view;
+    RecordSetModel *m_model;
+    RecordSource *m_source = nullptr;
+    bool m_syncing = false;
+};
+
+} // namespace gavelry

@@ -1,0 +1,297 @@
+#include "MainWindow.h"
+#include "DataGrid.h"
+#include "core/AppContext.h"
+#include "core/Clock.h"
+#include "core/DateText.h"
+#include "core/ErrorTrap.h"
+#include "core/UserSettings.h"
+#include "core/db/RecordSource.h"
+#include "core/ui/Twips.h"
+#include "core/ui/WindowRegistry.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace gavelry {
+
+namespace {
+
+constexpr int AlarmIntervalMs = 10000;
+constexpr int GridLeft = 120;
+constexpr int EndingTodayTop = 480;
+constexpr int CurrentTop = 3000;
+
+// Sets a size given in twips; a negative one is an invalid property value.
+void setSizeTwips(QWidget *widget, int width, int height)
+{
+    if (width < 0 || height < 0)
+        raise(ErrorCode::InvalidPropertyValue);
+    widget->resize(twipsToPixels(width, widget), twipsToPixels(height, widget));
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Gavelry"));
+    resize(900, 650);
+
+    for (int n : {1, 2, 3, 4, 5, 7, 8, 9}) {
+        m_sources[n] = new RecordSource(this);
+        m_sources[n]->setObjectName(QStringLiteral("Data%1").arg(n));
+    }
+    buildLists();
+    buildStatusBar();
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(AlarmIntervalMs);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildLists()
+{
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    setCentralWidget(new QWidget(this));
+    m_tabs->setParent(centralWidget());
+
+    auto *selling = new QWidget;
+    auto *buying = new QWidget;
+    m_tabs->addTab(selling, QStringLiteral("Items your selling"));
+    m_tabs->addTab(buying, QStringLiteral("Items your buying"));
+
+    struct GridSpec { int number; QWidget *page; const char *caption; int source; };
+    const GridSpec specs[] = {
+        {3, selling, "Ending Today", 3},
+        {1, selling, "Current", 1},
+        {4, buying, "Ending Today", 4},
+        {2, buying, "Current ", 2},
+    };
+    for (const GridSpec &spec : specs) {
+        auto *grid = new DataGrid(QString::fromLatin1(spec.caption), spec.page);
+        grid->setObjectName(QStringLiteral("DBGrid%1").arg(spec.number));
+        grid->setToolTip(QStringLiteral("Double Click to Expand This Record"));
+        grid->setDataSource(m_sources[spec.source]);
+        RecordSource *source = m_sources[spec.source];
+        connect(grid, &DataGrid::doubleClicked, this, [this, source] { openDetailView(source); });
+        m_grids[spec.number] = grid;
+    }
+    m_tabs->setCurrentIndex(0);
+}
+
+void MainWindow::buildStatusBar()
+{
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("sbStatusBar"));
+    setStatusBar(bar);
+    m_statusPanel = new QLabel(QStringLiteral("Status"));
+    m_statusPanel->setObjectName(QStringLiteral("Panels(1)"));
+    m_datePanel = new QLabel;
+    m_datePanel->setObjectName(QStringLiteral("Panels(2)"));
+    m_timePanel = new QLabel;
+    m_timePanel->setObjectName(QStringLiteral("Panels(3)"));
+    bar->addWidget(m_statusPanel, 1);
+    bar->addPermanentWidget(m_datePanel);
+    bar->addPermanentWidget(m_timePanel);
+
+    m_clockTimer = new QTimer(this);
+    m_clockTimer->setInterval(1000);
+    connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::updateClockPanels);
+    m_clockTimer->start();
+    updateClockPanels();
+}
+
+void MainWindow::updateClockPanels()
+{
+    const QDateTime now = Clock::now();
+    m_datePanel->setText(DateText::shortDate(now.date()));
+    m_timePanel->setText(DateText::timeOfDay(now.time()));
+}
+
+QString MainWindow::yesterdayText(const QDate &today)
+{
+    return DateText::monthDayYear(today.addDays(-1)) + QStringLiteral(" 11:59 PM");
+}
+
+QString MainWindow::tomorrowText(const QDate &today)
+{
+    return DateText::monthDayYear(today.addDays(1));
+}
+
+RecordSource *MainWindow::dataSource(int number) const
+{
+    return number >= 1 && number <= 9 ? m_sources[number] : nullptr;
+}
+
+DataGrid *MainWindow::grid(int number) const
+{
+    return number >= 1 && number <= 4 ? m_grids[number] : nullptr;
+}
+
+void MainWindow::load()
+{
+    trapped([&] {
+        m_timer1->setInterval(AlarmIntervalMs);
+        const QString databasePath = AppContext::instance().databasePath;
+        for (int n : {1, 2, 3, 4, 5, 7, 8, 9})
+            m_sources[n]->setDatabaseName(databasePath);
+
+        const QDate today = Clock::today();
+        const QString yesterday = yesterdayText(today);
+        const QString tomorrow = tomorrowText(today);
+
+        m_sources[1]->setRecordSource(QStringLiteral("select * from selling ORDER BY [Close Date]"));
+        m_sources[2]->setRecordSource(QStringLiteral("SELECT * FROM buying ORDER BY [Close Date]"));
+        m_sources[3]->setRecordSource(QStringLiteral("SELECT * FROM selling") + QStringLiteral(" WHERE [Close Date] > #")
+                                      + yesterday + QStringLiteral("# AND ") + QStringLiteral("[Close Date] < #")
+                                      + tomorrow + QStringLiteral("#  ORDER BY [Close Date] "));
+        m_sources[4]->setRecordSource(QStringLiteral("SELECT * FROM buying") + QStringLiteral(" WHERE [Close Date] > #")
+                                      + yesterday + QStringLiteral("# AND ") + QStringLiteral("[Close Date] < #")
+                                      + tomorrow + QStringLiteral("# ORDER BY [Close Date] "));
+        m_sources[5]->setRecordSource(QStringLiteral("SELECT * FROM Contacts"));
+        m_sources[7]->setRecordSource(QStringLiteral("SELECT * FROM userinfo"));
+        m_sources[8]->setRecordSource(QStringLiteral("SELECT * FROM auctionLinks"));
+        m_sources[9]->setRecordSource(QStringLiteral("SELECT * FROM shippingLinks"));
+    });
+    m_timer1->start();
+    openSources();
+}
+
+// After the load the record sources open; a failing one leaves its list
+// empty and shows the engine's description.
+void MainWindow::openSources()
+{
+    for (int n : {1, 2, 3, 4, 5, 7, 8, 9}) {
+        try {
+            m_sources[n]->refresh();
+        } catch (const RuntimeError &e) {
+            m_sources[n]->raiseDataError(e);
+        }
+    }
+}
+
+void MainWindow::requeryLists()
+{
+    trapped([&] {
+        for (int n : {1, 2, 3, 4})
+            m_sources[n]->requery();
+    });
+}
+
+void MainWindow::openDetailView(RecordSource *)
+{
+    // The detail views open from here once they exist.
+}
+
+bool MainWindow::statusBarShown() const
+{
+    return m_statusBarShown;
+}
+
+void MainWindow::toggleStatusBar()
+{
+    m_statusBarShown = !m_statusBarShown;
+    statusBar()->setVisible(m_statusBarShown);
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        requeryOnActivation();
+    return QMainWindow::event(event);
+}
+
+// Each activation re-runs every query. Closing our own error message
+// re-activates the window; that activation must not start the next failing
+// requery, or the two would chase each other for ever.
+void MainWindow::requeryOnActivation()
+{
+    if (m_requeryRunning)
+        return;
+    if (m_skipActivationAfterReport) {
+        m_skipActivationAfterReport = false;
+        if (m_sinceReport.isValid() && m_sinceReport.elapsed() < 2000)
+            return;
+    }
+    m_requeryRunning = true;
+    const bool ok = trapped([&] {
+        for (int n : {1, 2, 3, 4, 5, 7, 8, 9})
+            m_sources[n]->requery();
+    });
+    m_requeryRunning = false;
+    if (!ok) {
+        m_skipActivationAfterReport = true;
+        m_sinceReport.start();
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    layoutLists();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutLists();
+}
+
+// Sizes follow the window; positions stay. Every step is tried; an invalid
+// size (the window smaller than the margins) is ignored.
+void MainWindow::layoutLists()
+{
+    if (!m_tabs)
+        return;
+    QWidget *area = centralWidget();
+    const int w = pixelsToTwips(area->width(), this);
+    const int h = pixelsToTwips(area->height(), this);
+    StepTrap steps;
+    steps.run([&] { setSizeTwips(m_tabs, w, h - 250); });
+    const int pageTop = pixelsToTwips(m_tabs->tabBar()->height(), this);
+    for (int n : {3, 4}) {
+        steps.run([&] {
+            m_grids[n]->move(twipsToPixels(GridLeft, this), twipsToPixels(qMax(0, EndingTodayTop - pageTop), this));
+        });
+        steps.run([&] { setSizeTwips(m_grids[n], w - 300, 2500); });
+    }
+    for (int n : {1, 2}) {
+        steps.run([&] {
+            m_grids[n]->move(twipsToPixels(GridLeft, this), twipsToPixels(CurrentTop - pageTop, this));
+        });
+        steps.run([&] { setSizeTwips(m_grids[n], w - 300, h - 4500); });
+    }
+    if (steps.last() && steps.last()->code == ErrorCode::InvalidPropertyValue)
+        steps.drop();
+    steps.report();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    trapped([&] {
+        WindowRegistry::instance().closeAllExcept(this);
+        if (!isMinimized()) {
+            const QRect frame = frameGeometry();
+            const QString app = QStringLiteral("Gavelry 2.1");
+            const QString section = QStringLiteral("Settings");
+            UserSettings::save(app, section, QStringLiteral("MainLeft"), QString::number(pixelsToTwips(frame.x(), this)));
+            UserSettings::save(app, section, QStringLiteral("MainTop"), QString::number(pixelsToTwips(frame.y(), this)));
+            UserSettings::save(app, section, QStringLiteral("MainWidth"),
+                               QString::number(pixelsToTwips(frame.width(), this)));
+            UserSettings::save(app, section, QStringLiteral("MainHeight"),
+                               QString::number(pixelsToTwips(frame.height(), this)));
+        }
+    });
+    m_timer1->stop();
+    event->accept();
+}
+
+} // namespace gavelry

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+
+class QLabel;
+class QTabWidget;
+class QTimer;
+
+namespace gavelry {
+
+class DataGrid;
+class RecordSource;
+
+// frmMain: the application's home. Four auction lists on two tabs, the
+// record sources the other views borrow, the alarm timer and the status bar.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The window's load: timer, record sources and their texts, then the
+    // record sources open.
+    void load();
+
+    // Data1 ... Data9 (there is no Data6).
+    RecordSource *dataSource(int number) const;
+    DataGrid *grid(int number) const;
+    QTimer *timer1() const { return m_timer1; }
+
+    // Re-runs the four auction lists.
+    void requeryLists();
+    // Opens the detail view matching one of the four list sources.
+    void openDetailView(RecordSource *source);
+    void toggleStatusBar();
+    bool statusBarShown() const;
+
+    // Ending-today bounds, fixed on the day the window loads.
+    static QString yesterdayText(const QDate &today);
+    static QString tomorrowText(const QDate &today);
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildLists();
+    void buildStatusBar();
+    void layoutLists();
+    void requeryOnActivation();
+    void updateClockPanels();
+    void openSources();
+
+    QTabWidget *m_tabs = nullptr;
+    DataGrid *m_grids[5] = {};
+    RecordSource *m_sources[10] = {};
+    QTimer *m_timer1 = nullptr;
+    QTimer *m_clockTimer = nullptr;
+    QLabel *m_statusPanel = nullptr;
+    QLabel *m_datePanel = nullptr;
+    QLabel *m_timePanel = nullptr;
+    bool m_statusBarShown = true;
+
+    bool m_requeryRunning = false;
+    bool m_skipActivationAfterReport = false;
+    QElapsedTimer m_sinceReport;
+};
+
+} // namespace gavelry

@@ -1,0 +1,81 @@
+#include "Startup.h"
+#include "MainWindow.h"
+#include "core/AppContext.h"
+#include "core/DeliveredDatabase.h"
+#include "core/ErrorTrap.h"
+#include "core/UserSettings.h"
+#include "core/db/Database.h"
+#include "core/ui/QtPlatform.h"
+#include "core/ui/SplashWindow.h"
+#include "core/ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <memory>
+
+namespace gavelry {
+
+MainWindow *startUp()
+{
+    AppContext &context = AppContext::instance();
+    QPointer<MainWindow> mainWindow;
+    std::unique_ptr<SplashWindow> splash;
+    WindowRegistry::instance();
+
+    const bool started = trapped([&] {
+        const QString databaseFile = AppContext::appFile(QStringLiteral("Biddery.mdb"));
+        Database::OpenOptions options;
+        options.password = DeploymentSettings::databasePassword(AppContext::appFolder());
+        context.databaseHandle = Database::open(databaseFile, options);
+
+        context.helpFile = AppContext::appFile(QStringLiteral("Using.hlp"));
+        loadPreferences();
+        context.guideHelpFile = AppContext::appFile(QStringLiteral("Biddery.hlp"));
+        context.databasePath = databaseFile;
+
+        if (UserSettings::get(executableName(), QStringLiteral("Options"), QStringLiteral("APP_PATH")).isEmpty())
+            UserSettings::save(executableName(), QStringLiteral("Options"), QStringLiteral("APP_PATH"),
+                               AppContext::appFolder());
+
+        splash = std::make_unique<SplashWindow>();
+        splash->show();
+        splash->repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+        mainWindow = new MainWindow;
+        mainWindow->setAttribute(Qt::WA_DeleteOnClose);
+        context.mainWindow = mainWindow.data();
+        mainWindow->load();
+
+        splash.reset();
+        mainWindow->showMaximized();
+    });
+    splash.reset();
+    if (!started) {
+        delete mainWindow.data();
+        return nullptr;
+    }
+    return mainWindow;
+}
+
+int runGavelry(int &argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(executableName());
+    QApplication::setApplicationVersion(QStringLiteral("2.1.2"));
+    Platform::install(std::make_unique<QtPlatform>());
+
+    // The splash window closes before the main window shows: that must not
+    // count as the last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindow *mainWindow = startUp();
+    if (!mainWindow)
+        return 1;
+    QApplication::setQuitOnLastWindowClosed(true);
+    const int status = QApplication::exec();
+    AppContext::instance().reset();
+    return status;
+}
+
+} // namespace gavelry
