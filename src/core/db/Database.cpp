@@ -72,7 +72,9 @@ std::shared_ptr<Database> Database::open(const QString &path, const OpenOptions 
         sqlite::Statement probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         probe.step();
     }
-    registry().insert(registryKey(path), database);
+    // The first handle on a file is the one record sources share.
+    if (!findOpen(path))
+        registry().insert(registryKey(path), database);
     return database;
 }
 
