@@ -1,15 +1,21 @@
 #include "MainWindow.h"
+#include "AlarmMonitor.h"
+#include "Commands.h"
 #include "DataGrid.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/ErrorTrap.h"
 #include "core/UserSettings.h"
+#include "core/Money.h"
 #include "core/db/RecordSource.h"
 #include "core/ui/Twips.h"
 #include "core/ui/WindowRegistry.h"
+#include "records/BuyingView.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
@@ -29,7 +35,7 @@ constexpr int CurrentTop = 3000;
 void setSizeTwips(QWidget *widget, int width, int height)
 {
     if (width < 0 || height < 0)
-        raise(ErrorCode::InvalidPropertyValue);
+        gavelry::raise(ErrorCode::InvalidPropertyValue);
     widget->resize(twipsToPixels(width, widget), twipsToPixels(height, widget));
 }
 
@@ -52,6 +58,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(AlarmIntervalMs);
+    m_monitor = new AlarmMonitor(this);
+    connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
+
+    m_commands = new Commands(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -186,9 +196,42 @@ void MainWindow::requeryLists()
     });
 }
 
-void MainWindow::openDetailView(RecordSource *)
+void MainWindow::openDetailView(RecordSource *source)
 {
-    // The detail views open from here once they exist.
+    if (source == m_sources[2] || source == m_sources[4])
+        openBuyingView(source);
+    // The selling lists open the selling view once it exists.
+}
+
+namespace {
+
+Money boxAmount(const QLineEdit *box)
+{
+    return Value(box->text()).toMoney();
+}
+
+} // namespace
+
+void MainWindow::openBuyingView(RecordSource *source)
+{
+    trapped([&] {
+        const auto rs = source->recordset();
+        if (!rs)
+            gavelry::raise(ErrorCode::NoCurrentRecord);
+        if (rs->recordCount() == 0)
+            rs->addNew();
+        BuyingView view(this);
+        view.datPrimaryRS()->setRecordset(rs);
+        if (view.bidTB->text().isEmpty())
+            view.bidTB->setText(QStringLiteral("0.00"));
+        if (view.shippingCostTB->text().isEmpty())
+            view.shippingCostTB->setText(QStringLiteral("0.00"));
+        if (view.numberOfItemsTB->text().isEmpty())
+            view.numberOfItemsTB->setText(QStringLiteral("0"));
+        const Money total = boxAmount(view.numberOfItemsTB) * boxAmount(view.bidTB) + boxAmount(view.shippingCostTB);
+        view.totalL->setText(total.toPlainText());
+        view.exec();
+    });
 }
 
 bool MainWindow::statusBarShown() const
@@ -200,6 +243,8 @@ void MainWindow::toggleStatusBar()
 {
     m_statusBarShown = !m_statusBarShown;
     statusBar()->setVisible(m_statusBarShown);
+    if (QAction *item = findChild<QAction *>(QStringLiteral("mnuViewStatusBar")))
+        item->setChecked(m_statusBarShown);
 }
 
 bool MainWindow::event(QEvent *event)

@@ -9,6 +9,8 @@ class QTimer;
 
 namespace gavelry {
 
+class AlarmMonitor;
+class Commands;
 class DataGrid;
 class RecordSource;
 
@@ -29,6 +31,8 @@ public:
     RecordSource *dataSource(int number) const;
     DataGrid *grid(int number) const;
     QTimer *timer1() const { return m_timer1; }
+    AlarmMonitor *alarmMonitor() const { return m_monitor; }
+    Commands *commands() const { return m_commands; }
 
     // Re-runs the four auction lists.
     void requeryLists();
@@ -54,11 +58,14 @@ private:
     void requeryOnActivation();
     void updateClockPanels();
     void openSources();
+    void openBuyingView(RecordSource *source);
 
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grids[5] = {};
     RecordSource *m_sources[10] = {};
     QTimer *m_timer1 = nullptr;
+    AlarmMonitor *m_monitor = nullptr;
+    Commands *m_commands = nullptr;
     QTimer *m_clockTimer = nullptr;
     QLabel *m_statusPanel = nullptr;
     QLabel *m_datePanel = nullptr;

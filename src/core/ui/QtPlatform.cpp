@@ -1,4 +1,5 @@
 #include "QtPlatform.h"
+#include "HelpViewer.h"
 #include "../RuntimeError.h"
 
 #include <QApplication>
@@ -41,11 +42,9 @@ void QtPlatform::shellOpen(const QString &target, QObject *)
     QDesktopServices::openUrl(url);
 }
 
-void QtPlatform::showHelpContents(const QString &helpFile, QObject *)
+void QtPlatform::showHelpContents(const QString &helpFile, QObject *owner)
 {
-    if (!QFileInfo::exists(helpFile))
-        raise(ErrorCode::FileNotFound, QStringLiteral("Cannot find the help file %1.").arg(helpFile));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+    HelpViewer::showContents(helpFile, qobject_cast<QWidget *>(owner));
 }
 
 void QtPlatform::beep()

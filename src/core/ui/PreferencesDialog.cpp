@@ -1,0 +1,190 @@
+#include "PreferencesDialog.h"
+#include "../AppContext.h"
+#include "../ErrorTrap.h"
+#include "../UserPreferences.h"
+#include "../db/Database.h"
+#include "../db/RecordSet.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace gavelry {
+
+namespace {
+
+QPointer<PreferencesDialog> &instance()
+{
+    static QPointer<PreferencesDialog> dialog;
+    return dialog;
+}
+
+// Box, column: in the order the boxes are filled from the row.
+struct BoxColumn
+{
+    const char *box;
+    const char *column;
+};
+constexpr BoxColumn LoadOrder[] = {
+    {"txtFields(0)", "First Name"}, {"txtFields(1)", "Last Name"},   {"txtFields(2)", "Email"},
+    {"txtFields(3)", "Address"},    {"txtFields(4)", "Address2"},    {"txtFields(5)", "City"},
+    {"txtFields(6)", "State"},      {"txtFields(7)", "Zip"},         {"smtpTB", "SMTPHost"},
+    {"ebayIDTB", "EbayID"},         {"ebayPasswordTB", "EbayPassword"}, {"imageHostTB", "ImageHost"},
+    {"imageHostPasswordTB", "ImageHostPassword"}, {"imageHostUsernameTB", "ImageHostUsername"},
+    {"imageHostDirTB", "ImageHostDirectory"},     {"imageHostURLTB", "ImageHostURL"},
+};
+
+} // namespace
+
+PreferencesDialog::PreferencesDialog(QWidget *parent)
+    : QDialog(parent)
+    , m_tabs(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("frmPreferences"));
+    setWindowTitle(QStringLiteral("Preferences"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+
+    auto *user = new QWidget;
+    auto *userForm = new QFormLayout(user);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(addBox(QStringLiteral("txtFields(0)"), 50, false));
+    nameRow->addWidget(new QLabel(QStringLiteral("Last")));
+    nameRow->addWidget(addBox(QStringLiteral("txtFields(1)"), 50, false));
+    userForm->addRow(QStringLiteral("First"), nameRow);
+    userForm->addRow(QStringLiteral("Address:"), addBox(QStringLiteral("txtFields(3)"), 50, false));
+    userForm->addRow(QStringLiteral("Address"), addBox(QStringLiteral("txtFields(4)"), 50, false));
+    auto *cityRow = new QHBoxLayout;
+    cityRow->addWidget(addBox(QStringLiteral("txtFields(5)"), 50, false));
+    cityRow->addWidget(new QLabel(QStringLiteral("State:")));
+    cityRow->addWidget(addBox(QStringLiteral("txtFields(6)"), 50, false));
+    userForm->addRow(QStringLiteral("City:"), cityRow);
+    userForm->addRow(QStringLiteral("Zip:"), addBox(QStringLiteral("txtFields(7)"), 50, false));
+    userForm->addRow(QStringLiteral("Email:"), addBox(QStringLiteral("txtFields(2)"), 50, false));
+    userForm->addRow(QStringLiteral("Ebay User ID"), addBox(QStringLiteral("ebayIDTB"), 0, false));
+    userForm->addRow(QStringLiteral("Ebay Password"), addBox(QStringLiteral("ebayPasswordTB"), 0, true));
+
+    auto *host = new QWidget;
+    auto *hostForm = new QFormLayout(host);
+    hostForm->addRow(QStringLiteral("SMTP Host (Outgoing mail)"), addBox(QStringLiteral("smtpTB"), 0, false));
+    hostForm->addRow(QStringLiteral("Image Host URL"), addBox(QStringLiteral("imageHostURLTB"), 0, false));
+    hostForm->addRow(QStringLiteral("FTP Host"), addBox(QStringLiteral("imageHostTB"), 0, false));
+    hostForm->addRow(QStringLiteral("FTP Host username"), addBox(QStringLiteral("imageHostUsernameTB"), 0, false));
+    hostForm->addRow(QStringLiteral("FTP Host password"), addBox(QStringLiteral("imageHostPasswordTB"), 0, true));
+    hostForm->addRow(QStringLiteral("FTP Host Directory"), addBox(QStringLiteral("imageHostDirTB"), 0, false));
+
+    m_tabs->addTab(user, QStringLiteral("User      "));
+    m_tabs->addTab(host, QStringLiteral("Host "));
+
+    auto *updateButton = new QPushButton(QStringLiteral("Update"));
+    updateButton->setObjectName(QStringLiteral("Command1"));
+    auto *doneButton = new QPushButton(QStringLiteral("Done"));
+    doneButton->setObjectName(QStringLiteral("Command3"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(updateButton);
+    buttons->addWidget(doneButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+
+    connect(updateButton, &QPushButton::clicked, this, &PreferencesDialog::update);
+    connect(doneButton, &QPushButton::clicked, this, &QDialog::close);
+
+    loadRow();
+}
+
+QLineEdit *PreferencesDialog::addBox(const QString &name, int maxLength, bool masked)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    if (masked)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QLineEdit *PreferencesDialog::box(const QString &name) const
+{
+    return findChild<QLineEdit *>(name);
+}
+
+void PreferencesDialog::loadRow()
+{
+    m_tabs->setCurrentIndex(0);
+    trapped([&] {
+        const auto rs = AppContext::instance().database()->openRecordSet(
+            QStringLiteral("SELECT [First Name],[Last Name],Email,Address ")
+            + QStringLiteral(",Address2,City,State,Zip,Browser,BrowserType,SMTPhost,EbayID,EbayPassword,ImageHost,")
+            + QStringLiteral("ImageHostUsername,ImageHostPassword,ImageHostDirectory,ImageHostURL FROM userinfo "));
+        for (const BoxColumn &bc : LoadOrder)
+            box(QString::fromLatin1(bc.box))->setText(rs->field(QString::fromLatin1(bc.column)).displayText());
+    });
+}
+
+void PreferencesDialog::update()
+{
+    const auto text = [this](const char *name) { return Value(box(QString::fromLatin1(name))->text()); };
+    const bool saved = trapped([&] {
+        AppContext::instance().database()->execute(
+            QStringLiteral("UPDATE userinfo SET [First Name] = :first, [Last Name] = :last, Email = :email, "
+                           "Address = :address, Address2 = :address2, City = :city, State = :state, Zip = :zip, "
+                           "SMTPHost = :smtp, EbayID = :ebayid, EbayPassword = :ebaypassword, ImageHost = :imagehost, "
+                           "ImageHostUsername = :ftpuser, ImageHostPassword = :ftppassword, "
+                           "ImageHostDirectory = :ftpdir, ImageHostURL = :imageurl WHERE id > 0"),
+            {{QStringLiteral("first"), text("txtFields(0)")},
+             {QStringLiteral("last"), text("txtFields(1)")},
+             {QStringLiteral("email"), text("txtFields(2)")},
+             {QStringLiteral("address"), text("txtFields(3)")},
+             {QStringLiteral("address2"), text("txtFields(4)")},
+             {QStringLiteral("city"), text("txtFields(5)")},
+             {QStringLiteral("state"), text("txtFields(6)")},
+             {QStringLiteral("zip"), text("txtFields(7)")},
+             {QStringLiteral("smtp"), text("smtpTB")},
+             {QStringLiteral("ebayid"), text("ebayIDTB")},
+             {QStringLiteral("ebaypassword"), text("ebayPasswordTB")},
+             {QStringLiteral("imagehost"), text("imageHostTB")},
+             {QStringLiteral("ftpuser"), text("imageHostUsernameTB")},
+             {QStringLiteral("ftppassword"), text("imageHostPasswordTB")},
+             {QStringLiteral("ftpdir"), text("imageHostDirTB")},
+             {QStringLiteral("imageurl"), text("imageHostURLTB")}});
+    });
+    if (saved)
+        loadPreferences();
+}
+
+PreferencesDialog *PreferencesDialog::openInstance()
+{
+    return instance();
+}
+
+PreferencesDialog *PreferencesDialog::showModeless(QWidget *owner)
+{
+    if (!instance())
+        instance() = new PreferencesDialog(owner);
+    instance()->show();
+    instance()->raise();
+    instance()->activateWindow();
+    return instance();
+}
+
+void PreferencesDialog::showModal(QWidget *owner)
+{
+    if (instance()) {
+        instance()->raise();
+        instance()->activateWindow();
+        return;
+    }
+    instance() = new PreferencesDialog(owner);
+    instance()->exec();
+}
+
+} // namespace gavelry

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QTabWidget;
+
+namespace gavelry {
+
+// frmPreferences: the userinfo row, edited. "Update" writes it with one
+// bound statement and reloads the application's preferences; "Done" closes
+// without saving. There is only ever one such window.
+class PreferencesDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // Opens the one window modeless (or brings it forward).
+    static PreferencesDialog *showModeless(QWidget *owner);
+    // Opens it modally; when it is already open modeless it is brought
+    // forward instead, since one window cannot be both.
+    static void showModal(QWidget *owner);
+    static PreferencesDialog *openInstance();
+
+    // The sixteen boxes in load order.
+    QLineEdit *box(const QString &name) const;
+
+    void loadRow();
+    void update();
+
+private:
+    explicit PreferencesDialog(QWidget *parent);
+    QLineEdit *addBox(const QString &name, int maxLength, bool masked);
+
+    QTabWidget *m_tabs;
+};
+
+} // namespace gavelry

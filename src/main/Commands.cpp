@@ -1,0 +1,193 @@
+#include "Commands.h"
+#include "MainWindow.h"
+#include "NewAuctionOption.h"
+#include "core/AppContext.h"
+#include "core/ErrorTrap.h"
+#include "core/Platform.h"
+#include "core/db/RecordSource.h"
+#include "core/ui/PreferencesDialog.h"
+#include "records/BuyingView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace gavelry {
+
+Commands::Commands(MainWindow *window)
+    : QObject(window)
+    , m_window(window)
+{
+    buildMenus();
+    buildToolbar();
+}
+
+QAction *Commands::addItem(QMenu *menu, const QString &name, const QString &caption)
+{
+    auto *item = menu->addAction(caption);
+    item->setObjectName(name);
+    item->setParent(m_window);
+    return item;
+}
+
+QAction *Commands::action(const QString &name) const
+{
+    return m_window->findChild<QAction *>(name);
+}
+
+void Commands::buildMenus()
+{
+    QMenuBar *bar = m_window->menuBar();
+    const auto menu = [&](const QString &name, const QString &caption) {
+        QMenu *m = bar->addMenu(caption);
+        m->setObjectName(name);
+        return m;
+    };
+
+    QMenu *file = menu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    QMenu *fileNew = file->addMenu(QStringLiteral("&New"));
+    fileNew->setObjectName(QStringLiteral("mnuFileNew"));
+    connect(addItem(fileNew, QStringLiteral("mnuNewSeller"), QStringLiteral("&Seller")), &QAction::triggered, this,
+            &Commands::newSellerAuction);
+    connect(addItem(fileNew, QStringLiteral("mnuNewBuyer"), QStringLiteral("&Buyer")), &QAction::triggered, this,
+            &Commands::newBuyerAuction);
+    file->addSeparator();
+    connect(addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit")), &QAction::triggered, m_window,
+            &QWidget::close);
+
+    QMenu *edit = menu(QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
+    addItem(edit, QStringLiteral("mnuEditCopy"), QStringLiteral("&Copy"))->setEnabled(false);
+    addItem(edit, QStringLiteral("mnuEditCut"), QStringLiteral("C&ut"))->setEnabled(false);
+    addItem(edit, QStringLiteral("mnuCopyPast"), QStringLiteral("&Paste"))->setEnabled(false);
+    edit->addSeparator();
+    connect(addItem(edit, QStringLiteral("mnuEditPref"), QStringLiteral("P&references")), &QAction::triggered, this,
+            &Commands::showPreferencesModeless);
+
+    QMenu *view = menu(QStringLiteral("mnuView"), QStringLiteral("&View"));
+    addItem(view, QStringLiteral("mnuLinks"), QStringLiteral("&Useful Links Page"));
+    QMenu *detail = view->addMenu(QStringLiteral("&Detail Form"));
+    detail->setObjectName(QStringLiteral("mnuDetailForm"));
+    connect(addItem(detail, QStringLiteral("mnuBuyingForm"), QStringLiteral("&Buying")), &QAction::triggered, this,
+            [this] { m_window->openDetailView(m_window->dataSource(2)); });
+    connect(addItem(detail, QStringLiteral("mnuViewDataselling"), QStringLiteral("&Selling")), &QAction::triggered,
+            this, [this] { m_window->openDetailView(m_window->dataSource(1)); });
+    view->addSeparator();
+    connect(addItem(view, QStringLiteral("mnuViewRefresh"), QStringLiteral("&Refresh")), &QAction::triggered,
+            m_window, &MainWindow::requeryLists);
+    QAction *statusBar = addItem(view, QStringLiteral("mnuViewStatusBar"), QStringLiteral("Status &Bar"));
+    statusBar->setCheckable(true);
+    statusBar->setChecked(true);
+    connect(statusBar, &QAction::triggered, this, [this, statusBar] {
+        m_window->toggleStatusBar();
+        statusBar->setChecked(m_window->statusBarShown());
+    });
+
+    QMenu *tools = menu(QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
+    addItem(tools, QStringLiteral("mnuViewCalculator"), QStringLiteral("&Calculator"));
+    addItem(tools, QStringLiteral("mnuViewContacts"), QStringLiteral("C&ontacts"));
+    addItem(tools, QStringLiteral("mnuThemeEditor"), QStringLiteral("&Theme Editor"));
+
+    QMenu *reports = menu(QStringLiteral("mnuReports"), QStringLiteral("&Reports"));
+    addItem(reports, QStringLiteral("mnuReportItemsBought"), QStringLiteral("Items &Bought"));
+    addItem(reports, QStringLiteral("mnuReportItemsSold"), QStringLiteral("Items &Sold"));
+    addItem(reports, QStringLiteral("mnuReportsBuyers"), QStringLiteral("Contacts List"));
+
+    QMenu *help = menu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    connect(addItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Users Guide")), &QAction::triggered,
+            this, [this] { openDocument(QStringLiteral("usersmanual.htm")); });
+    connect(addItem(help, QStringLiteral("mnuBeginnersGuide"), QStringLiteral("&Beginners Guide: Buyer/Seller Tips")),
+            &QAction::triggered, this, &Commands::showBeginnersGuide);
+    help->addSeparator();
+    connect(addItem(help, QStringLiteral("mnuViewRelease"), QStringLiteral("View Release Notes")), &QAction::triggered,
+            this, [this] { openDocument(QStringLiteral("release.txt")); });
+    connect(addItem(help, QStringLiteral("mnuViewReadme"), QStringLiteral("View &Readme File")), &QAction::triggered,
+            this, [this] { openDocument(QStringLiteral("readme.txt")); });
+    help->addSeparator();
+    addItem(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About Gavelry..."));
+}
+
+void Commands::buildToolbar()
+{
+    m_toolbar = m_window->addToolBar(QStringLiteral("Toolbar"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    struct Button { const char *key; const char *toolTip; QStyle::StandardPixmap icon; };
+    const Button buttons[] = {
+        {"New", "New Auction Entry", QStyle::SP_FileIcon},
+        {"Reports", "Create Reports", QStyle::SP_FileDialogDetailedView},
+        {"Properties", "Set User Properties", QStyle::SP_FileDialogInfoView},
+        {"Links", "Go to Useful Links", QStyle::SP_DirLinkIcon},
+        {"Contacts", "Go To Contacts", QStyle::SP_DirHomeIcon},
+    };
+    for (const Button &b : buttons) {
+        const QString key = QString::fromLatin1(b.key);
+        QAction *button = m_toolbar->addAction(m_window->style()->standardIcon(b.icon), QString());
+        button->setObjectName(key);
+        button->setToolTip(QString::fromLatin1(b.toolTip));
+        connect(button, &QAction::triggered, this, [this, key] { toolbarButtonClicked(key); });
+    }
+}
+
+void Commands::toolbarButtonClicked(const QString &key)
+{
+    if (key == u"New")
+        chooseNewAuction();
+    else if (key == u"Properties")
+        showPreferencesModal();
+    // "Reports", "Links" and "Contacts" open their windows once those exist.
+}
+
+void Commands::newBuyerAuction()
+{
+    trapped([&] {
+        const auto rs = m_window->dataSource(2)->recordset();
+        if (!rs)
+            gavelry::raise(ErrorCode::NoCurrentRecord);
+        BuyingView view(m_window);
+        view.datPrimaryRS()->setRecordset(rs);
+        rs->addNew();
+        view.exec();
+    });
+}
+
+void Commands::newSellerAuction()
+{
+    // The selling view opens from here once it exists.
+}
+
+void Commands::chooseNewAuction()
+{
+    NewAuctionOption chooser(m_window);
+    connect(&chooser, &NewAuctionOption::newBuyerAuction, this, &Commands::newBuyerAuction);
+    connect(&chooser, &NewAuctionOption::newSellerAuction, this, &Commands::newSellerAuction);
+    chooser.exec();
+}
+
+void Commands::showPreferencesModeless()
+{
+    PreferencesDialog::showModeless(m_window);
+}
+
+void Commands::showPreferencesModal()
+{
+    PreferencesDialog::showModal(m_window);
+}
+
+void Commands::openDocument(const QString &fileName)
+{
+    trapped([&] { Platform::instance().shellOpen(AppContext::appFile(fileName), m_window); });
+}
+
+void Commands::showBeginnersGuide()
+{
+    try {
+        Platform::instance().showHelpContents(AppContext::instance().guideHelpFile, m_window);
+    } catch (const RuntimeError &e) {
+        showMessage(e.description, MsgIcon::None, MsgButtons::Ok, m_window);
+    }
+}
+
+} // namespace gavelry

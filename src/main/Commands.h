@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace gavelry {
+
+class MainWindow;
+
+// The main window's menu bar and toolbar, and what each command does.
+// Every menu item is a QAction named after its control (mnuNewBuyer, ...);
+// the toolbar's buttons are actions named after their keys (New, Reports,
+// Properties, Links, Contacts).
+class Commands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Commands(MainWindow *window);
+
+    QAction *action(const QString &name) const;
+    QToolBar *toolbar() const { return m_toolbar; }
+
+    // A toolbar click, dispatched on the button's key (compared exactly).
+    void toolbarButtonClicked(const QString &key);
+
+    void newBuyerAuction();
+    void newSellerAuction();
+    void chooseNewAuction();
+    void showPreferencesModeless();
+    void showPreferencesModal();
+    void openDocument(const QString &fileName);
+    void showBeginnersGuide();
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
+
+    MainWindow *m_window;
+    QToolBar *m_toolbar = nullptr;
+};
+
+} // namespace gavelry

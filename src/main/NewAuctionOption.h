@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QRadioButton;
+
+namespace gavelry {
+
+// frmNewAuctionOption ("Question"): a buyer or a seller auction?
+class NewAuctionOption : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit NewAuctionOption(QWidget *parent = nullptr);
+
+    QRadioButton *buyerOption() const { return m_buyer; }
+    QRadioButton *sellerOption() const { return m_seller; }
+
+Q_SIGNALS:
+    // "Go": run the new-auction command for this side; the chooser closes
+    // once the detail view it opened has closed.
+    void newBuyerAuction();
+    void newSellerAuction();
+
+private:
+    QRadioButton *m_buyer;
+    QRadioButton *m_seller;
+};
+
+} // namespace gavelry

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+
+namespace gavelry {
+
+struct Auction;
+
+// frmSnipe, the ending warning: which auction is about to close, how many
+// minutes remain, and a way to its page for a last bid.
+class SnipeWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    SnipeWindow(std::shared_ptr<Auction> theAuction, qint16 timeRemaining, QWidget *parent = nullptr);
+
+    std::shared_ptr<Auction> theAuction() const { return m_auction; }
+    qint16 timeRemaining() const { return m_timeRemaining; }
+
+    // "Snipe": opens the auction's page.
+    void snipe();
+
+private:
+    void fillLabels();
+    QLabel *valueLabel(const QString &name);
+
+    std::shared_ptr<Auction> m_auction;
+    qint16 m_timeRemaining;
+};
+
+} // namespace gavelry
