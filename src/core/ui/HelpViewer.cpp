@@ -95,11 +95,11 @@ std::unique_ptr<HelpViewer::Document> HelpViewer::Document::read(const QString &
     QFile file(helpFile);
     if (!file.open(QIODevice::ReadOnly))
         gavelry::raise(ErrorCode::FileNotFound,
-              QStringLiteral("Cannot read the help file '%1' (%2).").arg(shown, file.errorString()));
+                       QStringLiteral("Cannot read the help file '%1' (%2).").arg(shown, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         gavelry::raise(ErrorCode::FileNotFound,
-              QStringLiteral("Cannot read the help file '%1' (%2).").arg(shown, file.errorString()));
+                       QStringLiteral("Cannot read the help file '%1' (%2).").arg(shown, file.errorString()));
     auto document = std::make_unique<Document>();
     document->text = QString::fromUtf8(bytes);
     document->parse(info.fileName());
