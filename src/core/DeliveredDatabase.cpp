@@ -26,10 +26,13 @@ QString rowsSql()
 
 void create(const QString &path, const QString &password)
 {
+    // Database::create refuses an existing file; only a file made here is
+    // removed when the rest fails.
+    auto db = Database::create(path, password);
     try {
-        auto db = Database::create(path, password);
         db->executeScript(QStringLiteral("BEGIN;\n") + schemaSql() + u'\n' + rowsSql() + QStringLiteral("\nCOMMIT;"));
     } catch (const RuntimeError &) {
+        db.reset();
         QFile::remove(path);
         throw;
     }

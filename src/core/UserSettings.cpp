@@ -14,6 +14,10 @@ QString path(const QString &section, const QString &key)
 QString get(const QString &application, const QString &section, const QString &key)
 {
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Gavelry"), application);
+    // Only the user's own value for this application: QSettings would
+    // otherwise fall back to the organisation-wide and system-wide files,
+    // and a value found there would pass for one the user had stored.
+    settings.setFallbacksEnabled(false);
     return settings.value(path(section, key)).toString();
 }
 

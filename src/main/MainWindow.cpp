@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QLabel>
 #include <QStatusBar>
@@ -255,26 +256,25 @@ bool MainWindow::event(QEvent *event)
 }
 
 // Each activation re-runs every query. Closing our own error message
-// re-activates the window; that activation must not start the next failing
-// requery, or the two would chase each other for ever.
+// activates the window again; reporting the same failure only once keeps the
+// message and the requery from chasing each other for ever, while every real
+// activation still requeries.
 void MainWindow::requeryOnActivation()
 {
     if (m_requeryRunning)
         return;
-    if (m_skipActivationAfterReport) {
-        m_skipActivationAfterReport = false;
-        if (m_sinceReport.isValid() && m_sinceReport.elapsed() < 2000)
-            return;
-    }
     m_requeryRunning = true;
-    const bool ok = trapped([&] {
+    const auto done = qScopeGuard([this] { m_requeryRunning = false; });
+    try {
         for (int n : {1, 2, 3, 4, 5, 7, 8, 9})
             m_sources[n]->requery();
-    });
-    m_requeryRunning = false;
-    if (!ok) {
-        m_skipActivationAfterReport = true;
-        m_sinceReport.start();
+        m_lastActivationFailure.reset();
+    } catch (const RuntimeError &e) {
+        const bool alreadyReported = m_lastActivationFailure && m_lastActivationFailure->code == e.code
+                                     && m_lastActivationFailure->description == e.description;
+        m_lastActivationFailure = e;
+        if (!alreadyReported)
+            reportError(e);
     }
 }
 

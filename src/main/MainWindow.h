@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "core/RuntimeError.h"
+
 #include <QMainWindow>
+
+#include <optional>
 
 class QLabel;
 class QTabWidget;
@@ -73,8 +76,7 @@ private:
     bool m_statusBarShown = true;
 
     bool m_requeryRunning = false;
-    bool m_skipActivationAfterReport = false;
-    QElapsedTimer m_sinceReport;
+    std::optional<RuntimeError> m_lastActivationFailure;
 };
 
 } // namespace gavelry

@@ -28,6 +28,11 @@ QHash<QString, std::weak_ptr<Database>> &registry()
 
 void applyKey(sqlite3 *db, const QString &password)
 {
+    // No password: the file is read as a plain one, so an encrypted file
+    // fails at the first read like a wrong password (3343). SQLCipher itself
+    // refuses an empty key with a meaningless "not an error".
+    if (password.isEmpty())
+        return;
     const QByteArray key = password.toUtf8();
     const int rc = sqlite3_key(db, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
@@ -68,9 +73,14 @@ std::shared_ptr<Database> Database::open(const QString &path, const OpenOptions 
     if (options.exclusive)
         database->execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     // Reading once makes a wrong key, a damaged file or a locked one fail now.
+    // An empty file reads as an empty database: for this program that is no
+    // database at all, and carrying on would only fail on every table.
     {
         sqlite::Statement probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         probe.step();
+        if (probe.int64(0) == 0)
+            raise(ErrorCode::NotADatabase,
+                  QStringLiteral("Not a valid password, or the file is not a database (the file holds no tables)."));
     }
     // The first handle on a file is the one record sources share.
     if (!findOpen(path))

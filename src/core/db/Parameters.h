@@ -10,7 +10,7 @@
 namespace gavelry {
 
 // Named parameters of a statement. Names may be given with or without their
-// leading ':' ("id" and ":id" both bind ":id" in the text).
+// leading ':' and in any case ("id", ":id" and "ID" all bind ":id" in the text).
 using Parameters = std::vector<std::pair<QString, Value>>;
 
 } // namespace gavelry

@@ -118,7 +118,9 @@ bool RecordSet::bof() const
 
 int RecordSet::absolutePosition() const
 {
-    if (m_editMode == EditMode::Adding || m_position < 0 || m_position >= recordCount())
+    // A deleted current row has no position: the row that followed it now
+    // sits at its index, and is not current until the cursor moves there.
+    if (m_editMode == EditMode::Adding || m_currentDeleted || m_position < 0 || m_position >= recordCount())
         return -1;
     return m_position;
 }
@@ -178,7 +180,9 @@ void RecordSet::moveLast()
 
 void RecordSet::moveNext()
 {
-    if (m_editMode != EditMode::Adding && eof())
+    // Leaving a deleted row is allowed even when it was the last one: the
+    // cursor then goes to EOF.
+    if (m_editMode != EditMode::Adding && !m_currentDeleted && eof())
         raise(ErrorCode::NoCurrentRecord);
     announce(RecordAction::MoveNext);
     leaveAddNew();
@@ -371,6 +375,10 @@ void RecordSet::update()
             statement.bindAt(n, Value(m_keys[m_position]));
             statement.step();
             refreshRow(m_position);
+            // Another program deleted the row meanwhile: the edit went
+            // nowhere, so it must not pass for saved.
+            if (sqlite3_changes(db) == 0)
+                raise(ErrorCode::RecordDeleted);
         }
         m_editMode = EditMode::None;
         m_buffer.clear();
@@ -428,6 +436,9 @@ void RecordSet::deleteCurrent()
     statement.bindAt(1, Value(m_keys[m_position]));
     statement.step();
     const int row = m_position;
+    // Told while the row is still in the set, so that views can see both
+    // its neighbours as they were.
+    Q_EMIT rowAboutToBeRemoved(row);
     m_keys.removeAt(row);
     // Pages at and after the row have shifted.
     for (auto it = m_pages.begin(); it != m_pages.end();) {

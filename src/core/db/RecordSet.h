@@ -106,6 +106,7 @@ Q_SIGNALS:
     void aboutToReset();
     void reset();
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
 

@@ -28,8 +28,8 @@ void RecordSetModel::setRecordset(std::shared_ptr<RecordSet> recordset)
             ++m_rows;
             endInsertRows();
         });
-        connect(rs, &RecordSet::rowRemoved, this, [this](int row) {
-            beginRemoveRows({}, row, row);
+        connect(rs, &RecordSet::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+        connect(rs, &RecordSet::rowRemoved, this, [this](int) {
             --m_rows;
             endRemoveRows();
         });

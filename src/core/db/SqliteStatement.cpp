@@ -75,19 +75,23 @@ void Statement::bind(const Parameters &parameters)
     const int count = sqlite3_bind_parameter_count(m_stmt);
     std::vector<bool> bound(size_t(count) + 1, false);
     for (const auto &[name, value] : parameters) {
-        int index = 0;
-        const QByteArray plain = name.toUtf8();
-        if (!name.isEmpty() && (name[0] == u':' || name[0] == u'@' || name[0] == u'$'))
-            index = sqlite3_bind_parameter_index(m_stmt, plain.constData());
-        for (const char *prefix : {":", "@", "$"}) {
-            if (index)
-                break;
-            index = sqlite3_bind_parameter_index(m_stmt, (QByteArray(prefix) + plain).constData());
+        // A name matches whatever its leading mark and case, as query texts
+        // and callers do not always spell it alike (SQLite itself compares
+        // exactly, and counts ":id" and ":ID" as two parameters).
+        QString plain = name;
+        if (!plain.isEmpty() && (plain[0] == u':' || plain[0] == u'@' || plain[0] == u'$'))
+            plain.remove(0, 1);
+        bool found = false;
+        for (int i = 1; i <= count; ++i) {
+            const char *text = sqlite3_bind_parameter_name(m_stmt, i);
+            if (text && QString::fromUtf8(text + 1).compare(plain, Qt::CaseInsensitive) == 0) {
+                bindAt(i, value);
+                bound[size_t(i)] = true;
+                found = true;
+            }
         }
-        if (!index)
+        if (!found)
             raise(ErrorCode::ItemNotFound, QStringLiteral("Parameter '%1' not found in this query.").arg(name));
-        bindAt(index, value);
-        bound[size_t(index)] = true;
     }
     for (int i = 1; i <= count; ++i) {
         if (!bound[size_t(i)])

@@ -107,8 +107,11 @@ QLineEdit *PreferencesDialog::addBox(const QString &name, int maxLength, bool ma
     edit->setObjectName(name);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
-    if (masked)
+    if (masked) {
+        // An asterisk per character, whatever the style would draw instead.
         edit->setEchoMode(QLineEdit::Password);
+        edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    }
     return edit;
 }
 
