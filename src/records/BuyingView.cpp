@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,8 +38,22 @@ QLineEdit *dateBox(const QString &name, QWidget *parent)
 {
     auto *edit = box(name, parent);
     edit->setReadOnly(true);
+    // Wide enough for the longest general date.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 12:00:00 PM")) + 16);
     return edit;
 }
+
+// The validate event makes the pointer busy and the reposition event makes
+// it normal again. A save that stays on its row, or a record action that
+// fails, is followed by no reposition: this gives the pointer back when such
+// an action is over (also when it throws, before the error is shown).
+struct NormalPointerAfter
+{
+    NormalPointerAfter() = default;
+    NormalPointerAfter(const NormalPointerAfter &) = delete;
+    NormalPointerAfter &operator=(const NormalPointerAfter &) = delete;
+    ~NormalPointerAfter() { Platform::instance().setBusyPointer(false); }
+};
 
 } // namespace
 
@@ -68,6 +83,8 @@ BuyingView::BuyingView(QWidget *parent)
         steps.drop();
     });
     connect(source, &RecordSource::error, this, [this](int, const QString &description, bool *showDefault) {
+        // The action stops here and no reposition follows.
+        Platform::instance().setBusyPointer(false);
         showMessage(QStringLiteral("Data error event:") + description, MsgIcon::None, MsgButtons::Ok, this);
         *showDefault = false;
     });
@@ -154,6 +171,9 @@ void BuyingView::buildLayout()
     Combo1->addItems({QStringLiteral("Pending"), QStringLiteral("Auction Lost"), QStringLiteral("Auction Won")});
     Combo1->setCurrentIndex(-1);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    // Whatever is typed is the status: no completion, which would turn
+    // "Auction" into "Auction Lost" or "pending" into "Pending".
+    Combo1->setCompleter(nullptr);
 
     struct DateRow { const char *label; QLineEdit *box; const char *button; const char *picker; };
     const DateRow dateRows[] = {
@@ -256,6 +276,7 @@ void BuyingView::bindBoxes()
 void BuyingView::newRecord()
 {
     trapped([&] {
+        const NormalPointerAfter action;
         const auto rs = datPrimaryRS()->recordset();
         if (!rs)
             gavelry::raise(ErrorCode::NoCurrentRecord);
@@ -267,6 +288,7 @@ void BuyingView::newRecord()
 void BuyingView::deleteRecord()
 {
     trapped([&] {
+        const NormalPointerAfter action;
         const auto rs = datPrimaryRS()->recordset();
         if (!rs)
             return;
@@ -298,8 +320,10 @@ void BuyingView::updateRecord()
             shippingCostTB->setText(QStringLiteral("0.00"));
         if (numberOfItemsTB->text().isEmpty())
             numberOfItemsTB->setText(QStringLiteral("1"));
-        datPrimaryRS()->updateRecord();
-        Platform::instance().setBusyPointer(false);
+        {
+            const NormalPointerAfter save;
+            datPrimaryRS()->updateRecord();
+        }
         accept();
     });
 }
@@ -307,7 +331,10 @@ void BuyingView::updateRecord()
 void BuyingView::openAlarms()
 {
     trapped([&] {
-        datPrimaryRS()->updateRecord();
+        {
+            const NormalPointerAfter save;
+            datPrimaryRS()->updateRecord();
+        }
         if (idTB->text().isEmpty()) {
             showMessage(QStringLiteral("You must give this auction a ID to enabled a alarm."), MsgIcon::Information,
                         MsgButtons::Ok, this);
@@ -337,6 +364,17 @@ void BuyingView::showAlarmOptions(const QString &id)
 void BuyingView::goToAuction()
 {
     Platform::instance().shellOpen(linkTB->text(), this);
+}
+
+void BuyingView::keyPressEvent(QKeyEvent *event)
+{
+    // Esc would close the view and so save whatever is typed; the view is
+    // left through its buttons or its close box only.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void BuyingView::reject()

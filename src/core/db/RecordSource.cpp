@@ -180,8 +180,18 @@ void RecordSource::navigate(RecordAction action)
                 m_recordset->moveLast();
             break;
         case RecordAction::MoveNext:
+            if (m_recordset->editMode() == EditMode::Adding) {
+                // Leaving a new row saves what was typed into it; the saved
+                // row is the last one and stays current. A new row with
+                // nothing typed is dropped and the move goes on from the row
+                // that was current before it.
+                m_recordset->announce(RecordAction::MoveNext);
+                if (m_recordset->editMode() != EditMode::Adding)
+                    break;
+                m_recordset->cancelUpdate();
+            }
             // At the last row the navigator stays there.
-            if (count > 0 && (position < count - 1 || m_recordset->editMode() == EditMode::Adding))
+            if (m_recordset->recordCount() > 0 && m_recordset->absolutePosition() < m_recordset->recordCount() - 1)
                 m_recordset->moveNext();
             break;
         case RecordAction::MovePrevious:
