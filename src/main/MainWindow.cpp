@@ -14,6 +14,7 @@
 #include "records/BuyingView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScopeGuard>
 #include <QLineEdit>
@@ -261,7 +262,10 @@ bool MainWindow::event(QEvent *event)
 // activation still requeries.
 void MainWindow::requeryOnActivation()
 {
-    if (m_requeryRunning)
+    // Under a modal window (a detail view on one of the lists) the main
+    // window is not really the active one; a requery there would pull the
+    // row from under the view.
+    if (m_requeryRunning || QApplication::activeModalWidget())
         return;
     m_requeryRunning = true;
     const auto done = qScopeGuard([this] { m_requeryRunning = false; });

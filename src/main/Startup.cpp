@@ -10,6 +10,7 @@
 #include "core/ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 
 #include <memory>
@@ -61,6 +62,11 @@ MainWindow *startUp()
 
 int runGavelry(int &argc, char **argv)
 {
+    // Without TZ, glibc checks the time zone file again on every local time
+    // conversion, and every date cell of a list is one. Naming the file once
+    // makes filling a grid several times faster.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(executableName());
     QApplication::setApplicationVersion(QStringLiteral("2.1.2"));

@@ -302,6 +302,56 @@ private Q_SLOTS:
         QVERIFY(rs->valueAt(2, 0).isEmpty());
     }
 
+    // A keyset reads its rowids in blocks. Walking, a delete before the rest
+    // is read, and an insert must neither skip nor repeat a row, and a grid
+    // sees the rows arrive as ordinary insertions.
+    void keysetReadsInBlocks()
+    {
+        const int n = 7500;
+        m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO buying ([ID], [Quantity]) SELECT 'B' || i, i FROM n")
+                          .arg(n));
+        auto rs = m_db->openRecordSet(QStringLiteral("SELECT * FROM buying ORDER BY [Quantity]"));
+        const int quantity = rs->fieldIndex(QStringLiteral("Quantity"));
+        const int firstBlock = rs->recordCount();
+        QVERIFY(firstBlock > 1 && firstBlock < n);
+        QVERIFY(!rs->allRowsRead());
+        QCOMPARE(rs->valueAt(firstBlock - 1, quantity).toInt64(), qint64(firstBlock));
+
+        // Walking past the first block reads on.
+        rs->setAbsolutePosition(firstBlock - 1);
+        QVERIFY(!rs->isLastRow());
+        rs->moveNext();
+        QCOMPARE(rs->field(QStringLiteral("Quantity")).toInt64(), qint64(firstBlock + 1));
+        QVERIFY(!rs->allRowsRead());
+
+        // A delete among the rows read does not make the next block skip one,
+        // and a grid sees the rest arrive as ordinary insertions.
+        rs->setAbsolutePosition(0);
+        rs->deleteCurrent();
+        RecordSetModel model;
+        model.setRecordset(rs);
+        // (The tester fetches more itself; it cannot watch a reset that does.)
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        QCOMPARE(rs->recordCount(), n - 1);
+        QCOMPARE(model.rowCount(), n - 1);
+        for (int row = 0; row < n - 1; ++row)
+            QCOMPARE(rs->valueAt(row, quantity).toInt64(), qint64(row + 2));
+
+        // An insert into a set only partly read reads the rest first, so the
+        // new row is there once.
+        auto partial = m_db->openRecordSet(QStringLiteral("SELECT * FROM buying ORDER BY [Quantity]"));
+        partial->addNew();
+        partial->setField(QStringLiteral("Quantity"), Value(qint64(0)));
+        partial->update();
+        QCOMPARE(partial->recordCount(), n);
+        QVERIFY(partial->allRowsRead());
+        QCOMPARE(partial->absolutePosition(), n - 1);
+        QCOMPARE(partial->field(QStringLiteral("Quantity")).toInt64(), qint64(0));
+    }
+
     void keysetAcrossPages()
     {
         // More rows than the set keeps pages of, read in an order that is not
@@ -312,7 +362,12 @@ private Q_SLOTS:
                           .arg(n));
         auto rs = m_db->openRecordSet(QStringLiteral("SELECT [ID], [Quantity] FROM buying ORDER BY [Quantity] DESC"));
         QVERIFY(rs->isUpdatable());
+        // A large set opens with its first rows; the last row reads the rest.
+        QVERIFY(rs->recordCount() >= 1 && rs->recordCount() < n);
+        QVERIFY(!rs->allRowsRead());
+        rs->moveLast();
         QCOMPARE(rs->recordCount(), n);
+        QVERIFY(rs->allRowsRead());
         const QList<int> probes{0, 63, 64, 65, 127, 128, 200, 8191, 16383, 16384, n - 2, n - 1};
         for (int row : probes) {
             QCOMPARE(rs->valueAt(row, 1).toInt64(), qint64(n - row));

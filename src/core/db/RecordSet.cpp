@@ -8,6 +8,10 @@ namespace {
 
 constexpr int PageSize = 64;
 constexpr int MaxCachedPages = 256;
+// The rowids a keyset reads when it opens, and then per block. A list of
+// 100,000 auctions opens with its first rows; the rest come as needed.
+constexpr int FirstKeyBlock = 1000;
+constexpr int NextKeyBlock = 5000;
 
 } // namespace
 
@@ -65,13 +69,67 @@ void RecordSet::loadKeys()
             m_columnWritable.append(writable);
         }
     }
-    sqlite::Statement keys(db, QStringLiteral("SELECT rowid FROM %1%2").arg(SqlText::quoteName(m_table), m_tail));
-    keys.bind(m_parameters);
-    QVector<qint64> rowids;
-    while (keys.step())
-        rowids.append(keys.int64(0));
-    m_keys = std::move(rowids);
+    m_keys.clear();
+    m_keysConsumed = 0;
+    m_keysComplete = false;
     m_pages.clear();
+    readMoreKeys(FirstKeyBlock, false);
+}
+
+// Reads the next `limit` rowids (all that are left for -1). The key query is
+// run afresh from where the last block ended, so no statement stays open.
+void RecordSet::readMoreKeys(int limit, bool notify) const
+{
+    if (m_keysComplete)
+        return;
+    sqlite::Statement keys(m_database->d_func()->db, QStringLiteral("SELECT rowid FROM %1%2 LIMIT %3 OFFSET %4")
+                                                         .arg(SqlText::quoteName(m_table), m_tail)
+                                                         .arg(limit)
+                                                         .arg(m_keysConsumed));
+    keys.bind(m_parameters);
+    QVector<qint64> more;
+    while (keys.step())
+        more.append(keys.int64(0));
+    m_keysConsumed += int(more.size());
+    if (limit < 0 || more.size() < limit)
+        m_keysComplete = true;
+    if (more.isEmpty())
+        return;
+    auto *self = const_cast<RecordSet *>(this);
+    const int first = int(m_keys.size());
+    if (notify)
+        Q_EMIT self->rowsAboutToBeAppended(first, first + int(more.size()) - 1);
+    m_keys += more;
+    // The last page read may have been cut short by the end of the keys.
+    m_pages.remove(first / PageSize);
+    if (notify)
+        Q_EMIT self->rowsAppended();
+}
+
+void RecordSet::ensureKeysUpTo(int row) const
+{
+    while (m_keyset && !m_keysComplete && row >= m_keys.size())
+        readMoreKeys(NextKeyBlock, true);
+}
+
+void RecordSet::ensureAllKeys() const
+{
+    if (m_keyset)
+        readMoreKeys(-1, true);
+}
+
+void RecordSet::readMoreRows()
+{
+    if (m_keyset)
+        readMoreKeys(NextKeyBlock, true);
+}
+
+bool RecordSet::isLastRow() const
+{
+    if (absolutePosition() < 0)
+        return false;
+    ensureKeysUpTo(m_position + 1);
+    return m_position == recordCount() - 1;
 }
 
 void RecordSet::loadCopy()
@@ -106,6 +164,7 @@ bool RecordSet::eof() const
 {
     if (m_editMode == EditMode::Adding)
         return false;
+    ensureKeysUpTo(m_position);
     return recordCount() == 0 || m_position >= recordCount();
 }
 
@@ -153,6 +212,7 @@ void RecordSet::setPosition(int position)
 
 void RecordSet::setAbsolutePosition(int position)
 {
+    ensureKeysUpTo(position);
     if (position < 0 || position >= recordCount())
         raise(ErrorCode::NoCurrentRecord);
     announce(RecordAction::Move);
@@ -175,6 +235,7 @@ void RecordSet::moveLast()
         raise(ErrorCode::NoCurrentRecord);
     announce(RecordAction::MoveLast);
     leaveAddNew();
+    ensureAllKeys();
     setPosition(recordCount() - 1);
 }
 
@@ -188,6 +249,7 @@ void RecordSet::moveNext()
     leaveAddNew();
     // After a delete the following row has moved into the deleted one's place.
     const int next = m_currentDeleted ? m_position : m_position + 1;
+    ensureKeysUpTo(next);
     setPosition(qMin(next, recordCount()));
 }
 
@@ -387,6 +449,9 @@ void RecordSet::update()
     }
 
     // Adding: only the given columns, so the table's defaults fill the rest.
+    // The whole keyset is read first: the new row goes after all of it, and
+    // no later block can bring it in a second time.
+    ensureAllKeys();
     QString sql;
     if (indexes.isEmpty()) {
         sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SqlText::quoteName(m_table));
@@ -440,6 +505,7 @@ void RecordSet::deleteCurrent()
     // its neighbours as they were.
     Q_EMIT rowAboutToBeRemoved(row);
     m_keys.removeAt(row);
+    --m_keysConsumed;
     // Pages at and after the row have shifted.
     for (auto it = m_pages.begin(); it != m_pages.end();) {
         if (it.key() >= row / PageSize)
@@ -474,6 +540,7 @@ void RecordSet::requery()
 
 QVector<QVector<Value>> RecordSet::getRows() const
 {
+    ensureAllKeys();
     QVector<Row> rows;
     rows.reserve(recordCount());
     for (int i = 0; i < recordCount(); ++i)

@@ -49,8 +49,15 @@ public:
     QString sql() const { return m_sql; }
     std::shared_ptr<Database> database() const { return m_database; }
 
-    // 0 when there are no rows, otherwise the number of rows.
+    // 0 when there are no rows, otherwise at least 1: the rows read so far.
+    // A keyset reads its first rows when it opens and the rest as the cursor
+    // or a grid reaches them; moveLast() reads them all.
     int recordCount() const;
+    bool allRowsRead() const { return !m_keyset || m_keysComplete; }
+    // Reads the next block of rows of a large set (for grids).
+    void readMoreRows();
+    // True when the current row is the set's last one.
+    bool isLastRow() const;
     bool eof() const;
     bool bof() const;
     // 0-based position of the current row; -1 when there is none (also
@@ -106,6 +113,8 @@ Q_SIGNALS:
     void aboutToReset();
     void reset();
     void rowInserted(int row);
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
@@ -119,6 +128,9 @@ private:
     void load();
     void loadKeys();
     void loadCopy();
+    void readMoreKeys(int limit, bool notify) const;
+    void ensureKeysUpTo(int row) const;
+    void ensureAllKeys() const;
     const Row &rowData(int row) const;
     void fetchPage(int page) const;
     void refreshRow(int row);
@@ -139,7 +151,9 @@ private:
     QVector<Column> m_columns;
     QVector<bool> m_columnWritable;
 
-    QVector<qint64> m_keys;       // keyset: rowids in query order
+    mutable QVector<qint64> m_keys; // keyset: rowids in query order, as far as read
+    mutable int m_keysConsumed = 0; // rows the key query has given so far
+    mutable bool m_keysComplete = true;
     QVector<Row> m_copy;          // copy: the rows themselves
     mutable QHash<int, QVector<Row>> m_pages;
 

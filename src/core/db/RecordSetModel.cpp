@@ -28,6 +28,15 @@ void RecordSetModel::setRecordset(std::shared_ptr<RecordSet> recordset)
             ++m_rows;
             endInsertRows();
         });
+        connect(rs, &RecordSet::rowsAboutToBeAppended, this, [this](int first, int last) {
+            beginInsertRows({}, first, last);
+            m_appending = last - first + 1;
+        });
+        connect(rs, &RecordSet::rowsAppended, this, [this] {
+            m_rows += m_appending;
+            m_appending = 0;
+            endInsertRows();
+        });
         connect(rs, &RecordSet::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
         connect(rs, &RecordSet::rowRemoved, this, [this](int) {
             --m_rows;
@@ -56,6 +65,17 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     if (!m_recordset || !index.isValid() || role != Qt::DisplayRole)
         return {};
     return m_recordset->valueAt(index.row(), index.column()).displayText();
+}
+
+bool RecordSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_recordset && !m_recordset->allRowsRead();
+}
+
+void RecordSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!parent.isValid() && m_recordset)
+        m_recordset->readMoreRows();
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -24,11 +24,14 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 private:
     std::shared_ptr<RecordSet> m_recordset;
     int m_rows = 0;
     int m_columns = 0;
+    int m_appending = 0;
 };
 
 } // namespace gavelry

@@ -191,7 +191,7 @@ void RecordSource::navigate(RecordAction action)
                 m_recordset->cancelUpdate();
             }
             // At the last row the navigator stays there.
-            if (m_recordset->recordCount() > 0 && m_recordset->absolutePosition() < m_recordset->recordCount() - 1)
+            if (m_recordset->recordCount() > 0 && !m_recordset->isLastRow())
                 m_recordset->moveNext();
             break;
         case RecordAction::MovePrevious:

@@ -1,0 +1,418 @@
+// gavelry-bench: the measurements behind `make bench` (bench/run.sh drives
+// it). Every mode prints plain "key value..." lines on standard output.
+//
+//   gavelry-bench generate FOLDER ROWS [PASSWORD]
+//       Lays out an application folder whose buying and selling tables hold
+//       ROWS rows each (0: the delivered database as it is).
+//   gavelry-bench startup FOLDER
+//       One start-up, as the program does it, in this process: prints the
+//       time from main() until the main window is shown and until its first
+//       frame is painted (pending events handled), and the peak memory.
+//   gavelry-bench requery FOLDER REPS
+//       Starts up, then times REPS calls of the main window's requeryLists().
+//   gavelry-bench ending FOLDER REPS
+//       Times REPS runs of the stored query AuctionsEnding, every row read.
+//   gavelry-bench lists FOLDER REPS [READ_REPS]
+//       Times REPS opens of the main window's four lists on the shared
+//       database handle, then READ_REPS (default 1, 0 for none) such opens
+//       with every row read; prints the lists' SQL as the engine runs it, for the
+//       shell comparison.
+//
+// Start-up and the list modes run offscreen unless QT_QPA_PLATFORM says
+// otherwise; the per-user settings go into FOLDER/settings.
+
+#include "DataGenerator.h"
+
+#include "core/AppContext.h"
+#include "core/DeliveredDatabase.h"
+#include "core/Platform.h"
+#include "core/RuntimeError.h"
+#include "core/db/Database.h"
+#include "core/db/RecordSet.h"
+#include "core/db/RecordSource.h"
+#include "core/db/SqlText.h"
+#include "main/MainWindow.h"
+#include "main/Startup.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QSettings>
+#include <QTextStream>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+using namespace gavelry;
+
+namespace {
+
+QElapsedTimer &sinceMain()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// CPU time of the whole process (every thread), in ms. On a machine shared
+// with other work it moves far less than the wall-clock time.
+double cpuMs()
+{
+    return double(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+// Wall-clock and CPU time of one measured stretch.
+struct Stopwatch
+{
+    Stopwatch() { wall.start(); cpuStart = cpuMs(); }
+    double wallMs() const { return msSince(wall); }
+    double cpuMsSpent() const { return cpuMs() - cpuStart; }
+    QElapsedTimer wall;
+    double cpuStart = 0;
+};
+
+struct Series
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(const Stopwatch &watch)
+    {
+        wall.push_back(watch.wallMs());
+        cpu.push_back(watch.cpuMsSpent());
+    }
+};
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void printSeries(const QString &key, const std::vector<double> &values)
+{
+    out() << key;
+    for (double v : values)
+        out() << ' ' << QString::number(v, 'f', 3);
+    out() << Qt::endl;
+}
+
+// "<name>_ms ..." (wall clock) and "<name>_cpu_ms ...".
+void printSeries(const QString &name, const Series &series)
+{
+    printSeries(name + QStringLiteral("_ms"), series.wall);
+    printSeries(name + QStringLiteral("_cpu_ms"), series.cpu);
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', 3);
+}
+
+long peakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss; // kilobytes on Linux
+}
+
+// Message boxes go to standard error, as the headless default does, and are
+// counted: a measurement with a message is no measurement.
+class CountingPlatform : public Platform
+{
+public:
+    MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon, MsgButtons buttons, QObject *) override
+    {
+        ++messages;
+        QTextStream(stderr) << "[message] " << title << " - " << text << Qt::endl;
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+    void shellOpen(const QString &, QObject *) override {}
+    void showHelpContents(const QString &, QObject *) override {}
+    void beep() override {}
+    void setBusyPointer(bool) override {}
+
+    static inline int messages = 0;
+};
+
+// Sees every event: tells when the main window first painted and how long
+// its activations (each re-runs every list) took.
+class BenchApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!qobject_cast<MainWindow *>(receiver))
+            return QApplication::notify(receiver, event);
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Paint && type != QEvent::WindowActivate)
+            return QApplication::notify(receiver, event);
+        Stopwatch watch;
+        const bool result = QApplication::notify(receiver, event);
+        if (type == QEvent::Paint) {
+            if (!painted)
+                firstPaintMs = msSince(sinceMain());
+            painted = true;
+        } else {
+            ++activations;
+            activationMs += watch.wallMs();
+        }
+        return result;
+    }
+
+    bool painted = false;
+    double firstPaintMs = 0;
+    int activations = 0;
+    double activationMs = 0;
+};
+
+BenchApplication *benchApp()
+{
+    return static_cast<BenchApplication *>(QCoreApplication::instance());
+}
+
+// Handles what is pending (first the expose and the paint, then whatever
+// the window posted meanwhile) until the main window has painted.
+void settle(bool needPaint)
+{
+    QDeadlineTimer deadline(30000);
+    while (needPaint && !benchApp()->painted && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+void prepareApplication(const QString &folder)
+{
+    QApplication::setApplicationName(executableName());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QDir(folder).filePath(QStringLiteral("settings")));
+    AppContext::setAppFolder(QDir(folder).absolutePath());
+    Platform::install(std::make_unique<CountingPlatform>());
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+MainWindow *startUpOrFail()
+{
+    MainWindow *window = startUp();
+    if (!window || CountingPlatform::messages > 0) {
+        QTextStream(stderr) << "start-up failed" << Qt::endl;
+        std::exit(1);
+    }
+    // The alarm check (every 10 s) would open its modal warning for the
+    // armed auctions of the generated data; a measurement never waits on it.
+    window->timer1()->stop();
+    return window;
+}
+
+Series repeat(int reps, const std::function<void()> &run)
+{
+    run(); // a warm-up run, not counted
+    Series series;
+    for (int i = 0; i < reps; ++i) {
+        Stopwatch watch;
+        run();
+        series.add(watch);
+    }
+    return series;
+}
+
+// Every row and column through the engine's row access, as a grid would
+// read them.
+qint64 readAll(const RecordSet &rs)
+{
+    qint64 cells = 0;
+    for (int row = 0; row < rs.recordCount(); ++row) {
+        for (int column = 0; column < rs.columnCount(); ++column) {
+            if (!rs.valueAt(row, column).isEmpty())
+                ++cells;
+        }
+    }
+    return cells;
+}
+
+int runGenerate(const QString &folder, int rows, const QString &password)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const auto counts = bench::generateAppFolder(folder, rows, password);
+    out() << "generated buying " << counts.buying << " selling " << counts.selling << " closing_today "
+          << counts.closingToday << " armed_within_hour " << counts.armedWithinHour << " ms "
+          << QString::number(msSince(timer), 'f', 0) << Qt::endl;
+    return 0;
+}
+
+int runStartup(const QString &folder)
+{
+    prepareApplication(folder);
+    MainWindow *window = startUpOrFail();
+    const double shown = msSince(sinceMain());
+    const double shownCpu = cpuMs();
+    settle(true);
+    const double ready = msSince(sinceMain());
+    const double readyCpu = cpuMs();
+    if (CountingPlatform::messages > 0)
+        return 1;
+
+    // Times from main(); the CPU times include the process's start.
+    out() << "startup shown_ms " << ms(shown) << " first_paint_ms " << ms(benchApp()->firstPaintMs) << " ready_ms "
+          << ms(ready) << " shown_cpu_ms " << ms(shownCpu) << " ready_cpu_ms " << ms(readyCpu) << " activations "
+          << benchApp()->activations << " activation_ms " << ms(benchApp()->activationMs) << " maxrss_kb "
+          << peakRssKb();
+    // From the launch, when the caller gave its time (ns since the epoch).
+    if (const QByteArray launch = qgetenv("BENCH_LAUNCH_NS"); !launch.isEmpty()) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        const double nowNs = double(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+        out() << " launch_ready_ms " << ms((nowNs - launch.toDouble()) / 1e6);
+    }
+    for (int n : {1, 2, 3, 4})
+        out() << " rows" << n << ' ' << window->dataSource(n)->recordset()->recordCount();
+    out() << Qt::endl;
+    return 0;
+}
+
+int runRequery(const QString &folder, int reps)
+{
+    prepareApplication(folder);
+    MainWindow *window = startUpOrFail();
+    settle(true);
+    Series call;
+    Series withPaint;
+    for (int i = 0; i <= reps; ++i) {
+        Stopwatch watch;
+        window->requeryLists();
+        const double calledWall = watch.wallMs();
+        const double calledCpu = watch.cpuMsSpent();
+        settle(false);
+        if (i > 0) { // the first one warms up
+            call.wall.push_back(calledWall);
+            call.cpu.push_back(calledCpu);
+            withPaint.add(watch);
+        }
+    }
+    printSeries(QStringLiteral("requery"), call);
+    printSeries(QStringLiteral("requery_paint"), withPaint);
+    return CountingPlatform::messages > 0 ? 1 : 0;
+}
+
+std::shared_ptr<Database> openFolderDatabase(const QString &folder)
+{
+    Database::OpenOptions options;
+    options.password = DeploymentSettings::databasePassword(folder);
+    return Database::open(QDir(folder).filePath(QStringLiteral("Biddery.mdb")), options);
+}
+
+int runEnding(const QString &folder, int reps)
+{
+    auto db = openFolderDatabase(folder);
+    int rows = 0;
+    const auto times = repeat(reps, [&] {
+        const auto rs = db->openStoredQuery(QStringLiteral("AuctionsEnding"));
+        readAll(*rs);
+        rows = rs->recordCount();
+    });
+    const auto table = db->openRecordSet(QStringLiteral("SELECT count(*) AS n FROM buying"), RecordSetType::Snapshot);
+    out() << "ending_rows " << rows << " buying_rows " << table->field(0).toInt64() << Qt::endl;
+    printSeries(QStringLiteral("ending"), times);
+    return 0;
+}
+
+int runLists(const QString &folder, int reps, int readReps)
+{
+    prepareApplication(folder);
+    MainWindow *window = startUpOrFail();
+    settle(true);
+    auto db = AppContext::instance().database();
+    QStringList texts;
+    for (int n : {1, 2, 3, 4}) {
+        const auto rs = window->dataSource(n)->recordset();
+        texts.append(window->dataSource(n)->recordSource());
+        const auto simple = SqlText::parseSimpleSelect(rs->sql());
+        out() << "sql " << n << ' ' << rs->sql().simplified() << Qt::endl;
+        if (simple)
+            out() << "keysql " << n << ' '
+                  << QStringLiteral("SELECT rowid FROM %1%2").arg(SqlText::quoteName(simple->table), simple->tail).simplified()
+                  << Qt::endl;
+        out() << "rows " << n << ' ' << rs->recordCount() << Qt::endl;
+    }
+    const auto open = repeat(reps, [&] {
+        std::vector<std::shared_ptr<RecordSet>> sets;
+        for (const QString &text : texts)
+            sets.push_back(db->openRecordSet(text));
+    });
+    printSeries(QStringLiteral("lists_open"), open);
+    if (readReps > 0) {
+        qint64 cells = 0;
+        const auto read = repeat(readReps, [&] {
+            cells = 0;
+            for (const QString &text : texts)
+                cells += readAll(*db->openRecordSet(text));
+        });
+        printSeries(QStringLiteral("lists_read"), read);
+        out() << "lists_cells " << cells << Qt::endl;
+    }
+    return CountingPlatform::messages > 0 ? 1 : 0;
+}
+
+int usage()
+{
+    QTextStream(stderr) << "usage: gavelry-bench generate FOLDER ROWS [PASSWORD]\n"
+                           "       gavelry-bench startup FOLDER\n"
+                           "       gavelry-bench requery|ending FOLDER REPS\n"
+                           "       gavelry-bench lists FOLDER REPS [READ_REPS]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    sinceMain().start();
+    if (argc < 3)
+        return usage();
+    const QString mode = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    const int number = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
+
+    try {
+        if (mode == u"generate") {
+            if (argc < 4)
+                return usage();
+            QCoreApplication app(argc, argv);
+            const QString password = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("Bench7x");
+            return runGenerate(folder, number, password);
+        }
+        if (mode == u"ending") {
+            QCoreApplication app(argc, argv);
+            return runEnding(folder, qMax(1, number));
+        }
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        BenchApplication app(argc, argv);
+        if (mode == u"startup")
+            return runStartup(folder);
+        if (mode == u"requery")
+            return runRequery(folder, qMax(1, number));
+        if (mode == u"lists")
+            return runLists(folder, qMax(1, number), argc > 4 ? qMax(0, QString::fromLocal8Bit(argv[4]).toInt()) : 1);
+    } catch (const RuntimeError &e) {
+        QTextStream(stderr) << "error " << e.code << ": " << e.description << Qt::endl;
+        return 1;
+    }
+    return usage();
+}

@@ -1,0 +1,195 @@
+#!/usr/bin/env bash
+# Runs Gavelry's benchmarks and prints a table of medians and ratios.
+#
+#   bench/run.sh BUILD_DIR        (what `make bench` runs after building)
+#
+# Builds nothing: BUILD_DIR/bench/gavelry-bench must exist. Generates three
+# application folders in a temporary directory (removed at the end):
+#   delivered  the database as delivered (empty auction lists)
+#   small      100 buying + 100 selling rows
+#   large      BENCH_ROWS buying + BENCH_ROWS selling rows (default 100000)
+# Knobs (environment): BENCH_ROWS, BENCH_RUNS (start-up processes per
+# database, default 9), BENCH_REPS (in-process repetitions, default 11),
+# BENCH_ROUNDS (rounds of the engine/shell comparison, each with one full
+# read of every list row by both, default 3), BENCH_KEEP=1 keeps the
+# temporary directory.
+set -euo pipefail
+
+build=${1:-build}
+bin=$build/bench/gavelry-bench
+if [[ ! -x $bin ]]; then
+    echo "bench/run.sh: $bin is missing; build the 'benchmarks' target first (make bench)" >&2
+    exit 1
+fi
+shell=${SQLCIPHER:-sqlcipher}
+if ! command -v "$shell" >/dev/null; then
+    echo "bench/run.sh: the sqlcipher shell is needed for the side-by-side figures" >&2
+    exit 1
+fi
+
+rows=${BENCH_ROWS:-100000}
+runs=${BENCH_RUNS:-9}
+reps=${BENCH_REPS:-11}
+password=Bench7x
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/gavelry-bench.XXXXXX")
+if [[ ${BENCH_KEEP:-0} == 1 ]]; then
+    echo "keeping $work"
+else
+    trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+export QT_QPA_PLATFORM=offscreen
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+log=$work/stderr.log
+
+# run MODE FOLDER [N]: the bench program, its stderr kept in the log.
+run() {
+    if ! "$bin" "$@" 2>>"$log"; then
+        echo "bench/run.sh: '$bin $*' failed; its messages:" >&2
+        tail -n 30 "$log" >&2
+        exit 1
+    fi
+}
+
+# field LINE KEY: the value after KEY in a "key value key value" line.
+field() { awk -v k="$2" '{ for (i = 1; i < NF; i++) if ($i == k) { print $(i + 1); exit } }' <<<"$1"; }
+# series OUTPUT KEY: the values of the line starting with KEY.
+series() { awk -v k="$2" '$1 == k { for (i = 2; i <= NF; i++) print $i }' <<<"$1"; }
+# median: of the numbers on standard input, one a line.
+median() {
+    sort -g | awk '{ a[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print a[(NR + 1) / 2];
+                                        else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r + 0 <= t + 0) ? "met" : "NOT met" }'; }
+fmt() { awk -v v="$1" 'BEGIN { if (v == "nan") print "n/a"; else if (v < 10) printf "%.3f", v; else if (v < 100) printf "%.1f", v; else printf "%.0f", v }'; }
+
+started=$(date +%s)
+echo "Gavelry benchmarks: $(date '+%Y-%m-%d %H:%M %Z') on $(uname -n), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "generating application folders in $work ..."
+for folder_rows in delivered:0 small:100 large:$rows; do
+    name=${folder_rows%%:*}
+    out=$(run generate "$work/$name" "${folder_rows#*:}" "$password")
+    echo "  $name: $out"
+done
+
+# (a), (d): start-up, one process a run, the two databases interleaved.
+echo "start-up: 1 warm-up + $runs runs per database ..."
+declare -A shown paint ready readycpu rss
+for db in delivered large; do shown[$db]=""; paint[$db]=""; ready[$db]=""; readycpu[$db]=""; rss[$db]=""; done
+activation_large=""
+for ((i = 0; i <= runs; i++)); do
+    for db in delivered large; do
+        line=$(BENCH_LAUNCH_NS=$(date +%s%N) run startup "$work/$db")
+        ((i == 0)) && continue
+        shown[$db]+="$(field "$line" shown_ms) "
+        paint[$db]+="$(field "$line" first_paint_ms) "
+        ready[$db]+="$(field "$line" launch_ready_ms) "
+        readycpu[$db]+="$(field "$line" ready_cpu_ms) "
+        rss[$db]+="$(field "$line" maxrss_kb) "
+        [[ $db == large ]] && activation_large+="$(field "$line" activation_ms) "
+    done
+done
+med() { tr ' ' '\n' <<<"$1" | grep -v '^$' | median; }
+
+# (b): requeryLists() in one started process per database.
+echo "requeryLists(): $reps runs per database ..."
+requery_d=$(run requery "$work/delivered" "$reps")
+requery_l=$(run requery "$work/large" "$reps")
+
+# (c): AuctionsEnding on 100 rows and on the large table.
+ending_reps=$((reps * 5))
+echo "AuctionsEnding: $ending_reps runs per database ..."
+ending_s=$(run ending "$work/small" "$ending_reps")
+ending_l=$(run ending "$work/large" "$ending_reps")
+
+# (e): the four lists through the engine and through the sqlcipher shell,
+# in alternating rounds so that both see the same machine.
+rounds=${BENCH_ROUNDS:-3}
+echo "four lists: $rounds rounds of engine ($reps opens, 1 full read) and shell (the same statements) ..."
+lists=""
+timings=""
+script=$work/lists.sql
+for ((round = 0; round < rounds; round++)); do
+    out=$(run lists "$work/large" "$reps" 1)
+    lists+="$out"$'\n'
+    {
+        echo "PRAGMA key='$password';"
+        echo ".output /dev/null"
+        echo "SELECT count(*) FROM sqlite_master;"
+        echo ".timer on"
+        # A warm-up repetition of each kind first, as the engine has.
+        for ((r = 0; r <= reps; r++)); do awk '$1 == "keysql" { $1 = ""; $2 = ""; sub(/^ +/, ""); print $0 ";" }' <<<"$out"; done
+        for ((r = 0; r <= 1; r++)); do awk '$1 == "sql" { $1 = ""; $2 = ""; sub(/^ +/, ""); print $0 ";" }' <<<"$out"; done
+    } >"$script"
+    # "Run Time: real W user U sys S": W and U+S, in ms.
+    timings+=$("$shell" "$work/large/Biddery.mdb" <"$script" 2>>"$log" |
+        awk -v round="$round" '/^Run Time:/ { n++; print round, n, $4 * 1000, ($6 + $8) * 1000 }')$'\n'
+done
+# shell_sums FIRST COUNT COLUMN: per repetition, the sum of its four
+# statements' times (column 3 wall, 4 CPU), statements FIRST.. of each round.
+shell_sums() {
+    awk -v first="$1" -v count="$2" -v col="$3" 'NF == 4 && $2 >= first && $2 < first + 4 * count {
+        s[$1 "/" int(($2 - first) / 4)] += $col } END { for (k in s) print s[k] }' <<<"$timings"
+}
+shell_key_wall=$(shell_sums 5 "$reps" 3 | median)
+shell_key_cpu=$(shell_sums 5 "$reps" 4 | median)
+shell_read_first=$((4 * (reps + 1) + 5))
+shell_read_wall=$(shell_sums "$shell_read_first" 1 3 | median)
+shell_read_cpu=$(shell_sums "$shell_read_first" 1 4 | median)
+
+m() { series "$1" "$2" | median; }
+sd=$(med "${shown[delivered]}"); sl=$(med "${shown[large]}")
+pd=$(med "${paint[delivered]}"); pl=$(med "${paint[large]}")
+rd=$(med "${ready[delivered]}"); rl=$(med "${ready[large]}")
+cd_=$(med "${readycpu[delivered]}"); cl=$(med "${readycpu[large]}")
+md=$(med "${rss[delivered]}"); ml=$(med "${rss[large]}")
+act=$(med "$activation_large")
+qd=$(m "$requery_d" requery_ms); ql=$(m "$requery_l" requery_ms)
+qpd=$(m "$requery_d" requery_paint_ms); qpl=$(m "$requery_l" requery_paint_ms)
+qcd=$(m "$requery_d" requery_cpu_ms); qcl=$(m "$requery_l" requery_cpu_ms)
+es=$(m "$ending_s" ending_ms); el=$(m "$ending_l" ending_ms)
+esc=$(m "$ending_s" ending_cpu_ms); elc=$(m "$ending_l" ending_cpu_ms)
+lo=$(m "$lists" lists_open_ms); loc=$(m "$lists" lists_open_cpu_ms)
+lr=$(m "$lists" lists_read_ms); lrc=$(m "$lists" lists_read_cpu_ms)
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+list_rows=$(awk '$1 == "rows" && !seen[$2]++ { printf "%s%s", sep, $3; sep = "+" }' <<<"$lists")
+ending_rows_s=$(awk '$1 == "ending_rows" { print $2 }' <<<"$ending_s")
+ending_rows_l=$(awk '$1 == "ending_rows" { print $2 }' <<<"$ending_l")
+
+row() { printf '%-46s %12s %12s %9s  %s\n' "$@"; }
+echo
+echo "Medians; ratio = right column / left column. Times in ms."
+row "" "delivered" "${rows}x2 rows" "ratio" "target"
+row "(a) start-up, main() to window shown" "$(fmt "$sd")" "$(fmt "$sl")" "$(ratio "$sl" "$sd")" \
+    "<= 1.5: $(verdict "$(ratio "$sl" "$sd")" 1.5)"
+row "(a) start-up, main() to first frame painted" "$(fmt "$pd")" "$(fmt "$pl")" "$(ratio "$pl" "$pd")" \
+    "<= 1.5: $(verdict "$(ratio "$pl" "$pd")" 1.5)"
+row "(a) start-up, launch to settled window" "$(fmt "$rd")" "$(fmt "$rl")" "$(ratio "$rl" "$rd")" \
+    "<= 1.5: $(verdict "$(ratio "$rl" "$rd")" 1.5)"
+row "(a) start-up, CPU time to settled window" "$(fmt "$cd_")" "$(fmt "$cl")" "$(ratio "$cl" "$cd_")" ""
+row "    of which the first activation's requery" "" "$(fmt "$act")" "" ""
+row "(d) start-up peak memory (ru_maxrss, MiB)" "$(mib "$md")" "$(mib "$ml")" "$(ratio "$ml" "$md")" ""
+row "(b) requeryLists()" "$(fmt "$qd")" "$(fmt "$ql")" "$(ratio "$ql" "$qd")" ""
+row "(b) requeryLists(), CPU time" "$(fmt "$qcd")" "$(fmt "$qcl")" "$(ratio "$qcl" "$qcd")" ""
+row "(b) requeryLists() + repaint" "$(fmt "$qpd")" "$(fmt "$qpl")" "$(ratio "$qpl" "$qpd")" ""
+echo
+row "" "100 rows" "${rows} rows" "ratio" "target"
+row "(c) AuctionsEnding, open + read all" "$(fmt "$es")" "$(fmt "$el")" "$(ratio "$el" "$es")" \
+    "<= 2: $(verdict "$(ratio "$el" "$es")" 2)"
+row "(c) AuctionsEnding, CPU time" "$(fmt "$esc")" "$(fmt "$elc")" "$(ratio "$elc" "$esc")" ""
+row "    rows returned" "$ending_rows_s" "$ending_rows_l" "" ""
+echo
+row "(e) the four lists ($list_rows rows)" "shell" "engine" "ratio" ""
+row "(e) shell full read vs engine open" "$(fmt "$shell_read_wall")" "$(fmt "$lo")" "$(ratio "$lo" "$shell_read_wall")" ""
+row "(e)   the same, CPU time" "$(fmt "$shell_read_cpu")" "$(fmt "$loc")" "$(ratio "$loc" "$shell_read_cpu")" ""
+row "(e) shell rowids only vs engine open" "$(fmt "$shell_key_wall")" "$(fmt "$lo")" "$(ratio "$lo" "$shell_key_wall")" ""
+row "(e)   the same, CPU time" "$(fmt "$shell_key_cpu")" "$(fmt "$loc")" "$(ratio "$loc" "$shell_key_cpu")" ""
+row "(e) shell full read vs engine open + read all" "$(fmt "$shell_read_wall")" "$(fmt "$lr")" "$(ratio "$lr" "$shell_read_wall")" ""
+row "(e)   the same, CPU time" "$(fmt "$shell_read_cpu")" "$(fmt "$lrc")" "$(ratio "$lrc" "$shell_read_cpu")" ""
+echo
+echo "start-up: $runs processes per database after a warm-up one; in-process figures: $reps runs"
+echo "(AuctionsEnding $ending_reps, full reads 1 a round) after a warm-up run; the engine/shell comparison in"
+echo "$rounds alternating rounds; took $(($(date +%s) - started)) s"
