@@ -233,9 +233,12 @@ Series repeat(int reps, const std::function<void()> &run)
 }
 
 // Every row and column through the engine's row access, as a grid would
-// read them.
-qint64 readAll(const RecordSet &rs)
+// read them. A keyset opens with its first block of rows; moving to the last
+// row reads the rest of its rowids first.
+qint64 readAll(RecordSet &rs)
 {
+    if (rs.recordCount() > 0)
+        rs.moveLast();
     qint64 cells = 0;
     for (int row = 0; row < rs.recordCount(); ++row) {
         for (int column = 0; column < rs.columnCount(); ++column) {
@@ -348,7 +351,11 @@ int runLists(const QString &folder, int reps, int readReps)
             out() << "keysql " << n << ' '
                   << QStringLiteral("SELECT rowid FROM %1%2").arg(SqlText::quoteName(simple->table), simple->tail).simplified()
                   << Qt::endl;
-        out() << "rows " << n << ' ' << rs->recordCount() << Qt::endl;
+        // The whole list, not only the block a keyset reads when it opens.
+        const auto whole = db->openRecordSet(window->dataSource(n)->recordSource());
+        if (whole->recordCount() > 0)
+            whole->moveLast();
+        out() << "rows " << n << ' ' << whole->recordCount() << Qt::endl;
     }
     const auto open = repeat(reps, [&] {
         std::vector<std::shared_ptr<RecordSet>> sets;

@@ -185,7 +185,7 @@ echo
 row "(e) the four lists ($list_rows rows)" "shell" "engine" "ratio" ""
 row "(e) shell full read vs engine open" "$(fmt "$shell_read_wall")" "$(fmt "$lo")" "$(ratio "$lo" "$shell_read_wall")" ""
 row "(e)   the same, CPU time" "$(fmt "$shell_read_cpu")" "$(fmt "$loc")" "$(ratio "$loc" "$shell_read_cpu")" ""
-row "(e) shell rowids only vs engine open" "$(fmt "$shell_key_wall")" "$(fmt "$lo")" "$(ratio "$lo" "$shell_key_wall")" ""
+row "(e) shell all rowids vs engine open (first block)" "$(fmt "$shell_key_wall")" "$(fmt "$lo")" "$(ratio "$lo" "$shell_key_wall")" ""
 row "(e)   the same, CPU time" "$(fmt "$shell_key_cpu")" "$(fmt "$loc")" "$(ratio "$loc" "$shell_key_cpu")" ""
 row "(e) shell full read vs engine open + read all" "$(fmt "$shell_read_wall")" "$(fmt "$lr")" "$(ratio "$lr" "$shell_read_wall")" ""
 row "(e)   the same, CPU time" "$(fmt "$shell_read_cpu")" "$(fmt "$lrc")" "$(ratio "$lrc" "$shell_read_cpu")" ""
