@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 namespace gavelry {
 
@@ -42,10 +41,33 @@ void create(const QString &path, const QString &password)
 
 namespace DeploymentSettings {
 
+// Read by hand rather than with QSettings: its INI reading treats ',' as a
+// list separator and ';' as the start of a comment, and a password may hold
+// either.
 QString databasePassword(const QString &appFolder)
 {
-    QSettings ini(QDir(appFolder).filePath(QStringLiteral("Gavelry.ini")), QSettings::IniFormat);
-    return ini.value(QStringLiteral("Database/Password")).toString();
+    QFile file(QDir(appFolder).filePath(QStringLiteral("Gavelry.ini")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    bool inDatabase = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            inDatabase = line.mid(1, line.size() - 2).trimmed().compare(u"Database", Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (inDatabase && equals > 0
+            && line.left(equals).trimmed().compare(u"Password", Qt::CaseInsensitive) == 0) {
+            QString value = line.mid(equals + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    return {};
 }
 
 } // namespace DeploymentSettings

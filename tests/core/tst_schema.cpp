@@ -298,6 +298,28 @@ private Q_SLOTS:
         QCOMPARE(shell.out.split(u'\n', Qt::SkipEmptyParts), expected);
     }
 
+    // The password is read from the application folder's Gavelry.ini exactly
+    // as written, whatever characters it holds.
+    void deploymentPassword_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << QByteArray("[Database]\nPassword=Qv7m4T\n") << QStringLiteral("Qv7m4T");
+        QTest::newRow("comma and semicolon") << QByteArray("[Database]\nPassword=a,b;c#d\n") << QStringLiteral("a,b;c#d");
+        QTest::newRow("quoted, blanks, comments, other sections")
+            << QByteArray("; settings\n[Other]\nPassword=wrong\n\n[ database ]\n  password = \"x y z\" \n")
+            << QStringLiteral("x y z");
+        QTest::newRow("no such key") << QByteArray("[Database]\nKey=1\n") << QString();
+    }
+
+    void deploymentPassword()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, password);
+        writeFile(m_folder->file(QStringLiteral("Gavelry.ini")), ini);
+        QCOMPARE(DeploymentSettings::databasePassword(m_folder->path()), password);
+    }
+
     void createRefusesAnExistingFile()
     {
         const QString path = m_folder->file(QStringLiteral("Existing.mdb"));
