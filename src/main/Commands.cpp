@@ -32,11 +32,6 @@ QAction *Commands::addItem(QMenu *menu, const QString &name, const QString &capt
     return item;
 }
 
-QAction *Commands::action(const QString &name) const
-{
-    return m_window->findChild<QAction *>(name);
-}
-
 void Commands::buildMenus()
 {
     QMenuBar *bar = m_window->menuBar();
@@ -110,10 +105,10 @@ void Commands::buildMenus()
 
 void Commands::buildToolbar()
 {
-    m_toolbar = m_window->addToolBar(QStringLiteral("Toolbar"));
-    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QToolBar *toolbar = m_window->addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     struct Button { const char *key; const char *toolTip; QStyle::StandardPixmap icon; };
     const Button buttons[] = {
         {"New", "New Auction Entry", QStyle::SP_FileIcon},
@@ -124,7 +119,7 @@ void Commands::buildToolbar()
     };
     for (const Button &b : buttons) {
         const QString key = QString::fromLatin1(b.key);
-        QAction *button = m_toolbar->addAction(m_window->style()->standardIcon(b.icon), QString());
+        QAction *button = toolbar->addAction(m_window->style()->standardIcon(b.icon), QString());
         button->setObjectName(key);
         button->setToolTip(QString::fromLatin1(b.toolTip));
         connect(button, &QAction::triggered, this, [this, key] { toolbarButtonClicked(key); });

@@ -5,7 +5,6 @@
 
 class QAction;
 class QMenu;
-class QToolBar;
 
 namespace gavelry {
 
@@ -20,9 +19,6 @@ class Commands : public QObject
     Q_OBJECT
 public:
     explicit Commands(MainWindow *window);
-
-    QAction *action(const QString &name) const;
-    QToolBar *toolbar() const { return m_toolbar; }
 
     // A toolbar click, dispatched on the button's key (compared exactly).
     void toolbarButtonClicked(const QString &key);
@@ -41,7 +37,6 @@ private:
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption);
 
     MainWindow *m_window;
-    QToolBar *m_toolbar = nullptr;
 };
 
 } // namespace gavelry

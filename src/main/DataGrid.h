@@ -22,7 +22,6 @@ public:
     void setDataSource(RecordSource *source);
     RecordSource *dataSource() const { return m_source; }
     QString caption() const;
-    QTableView *view() const { return m_view; }
     RecordSetModel *model() const { return m_model; }
 
 Q_SIGNALS:

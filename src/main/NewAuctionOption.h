@@ -13,9 +13,6 @@ class NewAuctionOption : public QDialog
 public:
     explicit NewAuctionOption(QWidget *parent = nullptr);
 
-    QRadioButton *buyerOption() const { return m_buyer; }
-    QRadioButton *sellerOption() const { return m_seller; }
-
 Q_SIGNALS:
     // "Go": run the new-auction command for this side; the chooser closes
     // once the detail view it opened has closed.

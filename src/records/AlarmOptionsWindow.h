@@ -20,12 +20,6 @@ public:
     // shows as the nearest sensible value, slider and label agreeing.
     void showValues(const QString &id, int minutes, bool enabled);
 
-    QSlider *slider() const { return m_slider; }
-    QLabel *minutesLabel() const { return m_minutes; }
-    QLabel *idLabel() const { return m_id; }
-    QRadioButton *enabledOption() const { return m_enabled; }
-    QRadioButton *disabledOption() const { return m_disabled; }
-
     // "Apply": stores the slider's minutes and the choice for this ID.
     void apply();
 

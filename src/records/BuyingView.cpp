@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -47,13 +48,10 @@ QLineEdit *dateBox(const QString &name, QWidget *parent)
 // it normal again. A save that stays on its row, or a record action that
 // fails, is followed by no reposition: this gives the pointer back when such
 // an action is over (also when it throws, before the error is shown).
-struct NormalPointerAfter
+auto normalPointerAfter()
 {
-    NormalPointerAfter() = default;
-    NormalPointerAfter(const NormalPointerAfter &) = delete;
-    NormalPointerAfter &operator=(const NormalPointerAfter &) = delete;
-    ~NormalPointerAfter() { Platform::instance().setBusyPointer(false); }
-};
+    return qScopeGuard([] { Platform::instance().setBusyPointer(false); });
+}
 
 } // namespace
 
@@ -276,7 +274,7 @@ void BuyingView::bindBoxes()
 void BuyingView::newRecord()
 {
     trapped([&] {
-        const NormalPointerAfter action;
+        const auto normalPointer = normalPointerAfter();
         const auto rs = datPrimaryRS()->recordset();
         if (!rs)
             gavelry::raise(ErrorCode::NoCurrentRecord);
@@ -288,7 +286,7 @@ void BuyingView::newRecord()
 void BuyingView::deleteRecord()
 {
     trapped([&] {
-        const NormalPointerAfter action;
+        const auto normalPointer = normalPointerAfter();
         const auto rs = datPrimaryRS()->recordset();
         if (!rs)
             return;
@@ -321,7 +319,7 @@ void BuyingView::updateRecord()
         if (numberOfItemsTB->text().isEmpty())
             numberOfItemsTB->setText(QStringLiteral("1"));
         {
-            const NormalPointerAfter save;
+            const auto normalPointer = normalPointerAfter();
             datPrimaryRS()->updateRecord();
         }
         accept();
@@ -332,7 +330,7 @@ void BuyingView::openAlarms()
 {
     trapped([&] {
         {
-            const NormalPointerAfter save;
+            const auto normalPointer = normalPointerAfter();
             datPrimaryRS()->updateRecord();
         }
         if (idTB->text().isEmpty()) {

@@ -28,8 +28,6 @@ public:
     void preset();
 
     Kind kind() const { return m_kind; }
-    QCalendarWidget *calendar() const { return m_calendar; }
-    QLineEdit *timeBox() const { return m_time; }
 
     // "Done!"
     void done();

@@ -7,6 +7,7 @@
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
 #include "support/TestAppFolder.h"
+#include "support/TestData.h"
 
 #include "core/AppContext.h"
 #include "core/Clock.h"
@@ -35,6 +36,7 @@
 using namespace gavelry;
 using test::ScriptedPlatform;
 using test::TestAppFolder;
+using test::reportedError;
 
 namespace {
 
@@ -42,10 +44,6 @@ namespace {
 const QDate LoadDay(2024, 5, 15);
 const QDateTime LoadTime(LoadDay, QTime(14, 0));
 
-QString errorText(int code, const QString &description)
-{
-    return QStringLiteral("Gavelry 2.1 Error # %1:%2").arg(code).arg(description);
-}
 
 // A fresh folder, its database open as the application has it, a fixed
 // clock and the scripted platform; the main window once load() is called.
@@ -455,7 +453,7 @@ private Q_SLOTS:
         activate(window);
         QTest::qWait(600);
 
-        const QString failure = errorText(ErrorCode::TableNotFound, QStringLiteral("no such table: auctionLinks"));
+        const QString failure = reportedError(ErrorCode::TableNotFound, QStringLiteral("no such table: auctionLinks"));
         QCOMPARE(f.platform->messageTexts(), QStringList(failure));
         QCOMPARE(f.platform->messages.first().title, QStringLiteral("Gavelry 2.1"));
 

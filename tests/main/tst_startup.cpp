@@ -7,6 +7,7 @@
 
 #include "support/ScriptedPlatform.h"
 #include "support/TestAppFolder.h"
+#include "support/TestData.h"
 
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
@@ -34,6 +35,7 @@
 using namespace gavelry;
 using test::ScriptedPlatform;
 using test::TestAppFolder;
+using test::reportedError;
 
 namespace {
 
@@ -198,10 +200,6 @@ QStringList visibleWindows()
     return names;
 }
 
-QString errorText(int code, const QString &description)
-{
-    return QStringLiteral("Gavelry 2.1 Error # %1:%2").arg(code).arg(description);
-}
 
 // The UserPreferences members by name: the variant ones and the text ones.
 const QStringList VariantProperties = {
@@ -465,7 +463,7 @@ private Q_SLOTS:
         QPointer<MainWindow> main = startUp();
 
         QVERIFY(main);
-        QCOMPARE(m_platform->messageTexts(), QStringList(errorText(ErrorCode::NoCurrentRecord, QStringLiteral("No current record."))));
+        QCOMPARE(m_platform->messageTexts(), QStringList(reportedError(ErrorCode::NoCurrentRecord, QStringLiteral("No current record."))));
         QCOMPARE(m_platform->messages.first().title, QStringLiteral("Gavelry 2.1"));
         const auto prefs = AppContext::instance().preferences;
         QVERIFY(prefs.get() != stale.get());
@@ -567,9 +565,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("message");
         QTest::newRow("no rows") << QStringLiteral("DELETE FROM userinfo")
-                                 << errorText(ErrorCode::NoCurrentRecord, QStringLiteral("No current record."));
+                                 << reportedError(ErrorCode::NoCurrentRecord, QStringLiteral("No current record."));
         QTest::newRow("no table") << QStringLiteral("DROP TABLE userinfo")
-                                  << errorText(ErrorCode::TableNotFound, QStringLiteral("no such table: userinfo"));
+                                  << reportedError(ErrorCode::TableNotFound, QStringLiteral("no such table: userinfo"));
     }
 
     void loadPreferencesReplacesBeforeReading()

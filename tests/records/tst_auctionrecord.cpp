@@ -6,6 +6,7 @@
 
 #include "support/ScriptedPlatform.h"
 #include "support/TestAppFolder.h"
+#include "support/TestData.h"
 
 #include "contacts/ContactRecorder.h"
 #include "core/Auction.h"
@@ -18,6 +19,8 @@
 using namespace gavelry;
 using test::ScriptedPlatform;
 using test::TestAppFolder;
+using test::insertRow;
+using test::reportedError;
 
 namespace {
 
@@ -40,15 +43,7 @@ struct Fixture
     // Inserts one row with the given columns (values bound as parameters).
     void insert(const QString &table, const std::vector<std::pair<QString, Value>> &columns)
     {
-        QStringList names, marks;
-        Parameters parameters;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            names.append(u'[' + columns[i].first + u']');
-            marks.append(QStringLiteral(":p%1").arg(i));
-            parameters.emplace_back(QStringLiteral("p%1").arg(i), columns[i].second);
-        }
-        db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u", "), marks.join(u", ")),
-                    parameters);
+        insertRow(*db, table, columns);
     }
 };
 
@@ -193,10 +188,6 @@ QStringList replaced(QStringList lines, const QString &property, const QString &
     return lines;
 }
 
-QString errorPrefix(int code)
-{
-    return QStringLiteral("Gavelry 2.1 Error # %1:").arg(code);
-}
 
 // The Contacts rows as "name|email|auction id", in insertion order; null
 // columns show as "<null>".
@@ -352,7 +343,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("statusNull");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("last column missing is reported")
-            << false << QStringList{errorPrefix(3265) + QStringLiteral("Item not found in this collection.")};
+            << false << QStringList{reportedError(3265) + QStringLiteral("Item not found in this collection.")};
         QTest::newRow("null after the missing ones is silent") << true << QStringList();
     }
 
@@ -387,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(a);
         QCOMPARE(describe(*a), describe(Auction()));
         QCOMPARE(f.platform->messages.size(), 1);
-        QVERIFY2(f.platform->messages[0].text.startsWith(errorPrefix(3078)), qPrintable(f.platform->messages[0].text));
+        QVERIFY2(f.platform->messages[0].text.startsWith(reportedError(3078)), qPrintable(f.platform->messages[0].text));
         QVERIFY(f.platform->messages[0].text.contains(QStringLiteral("buying")));
     }
 
@@ -475,7 +466,7 @@ private Q_SLOTS:
         Fixture f(QStringLiteral("DROP TABLE Contacts;"));
         gavelry::recordContact(QStringLiteral("Jo"), QStringLiteral("jo@example.com"), QStringLiteral("A1"));
         QCOMPARE(f.platform->messages.size(), 1);
-        QVERIFY2(f.platform->messages[0].text.startsWith(errorPrefix(3078)), qPrintable(f.platform->messages[0].text));
+        QVERIFY2(f.platform->messages[0].text.startsWith(reportedError(3078)), qPrintable(f.platform->messages[0].text));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
 #include "support/TestAppFolder.h"
+#include "support/TestData.h"
 
 #include "core/Auction.h"
 #include "core/Clock.h"
@@ -38,6 +39,8 @@
 using namespace gavelry;
 using test::ScriptedPlatform;
 using test::TestAppFolder;
+using test::insertRow;
+using test::reportedError;
 
 namespace {
 
@@ -70,15 +73,7 @@ struct Fixture
 
     void insert(const QString &table, const Columns &columns)
     {
-        QStringList names, marks;
-        Parameters parameters;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            names.append(u'[' + columns[i].first + u']');
-            marks.append(QStringLiteral(":p%1").arg(i));
-            parameters.emplace_back(QStringLiteral("p%1").arg(i), columns[i].second);
-        }
-        db->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u", "), marks.join(u", ")),
-                    parameters);
+        insertRow(*db, table, columns);
     }
 
     // Buying auctions closing on the following days, so that the list shows
@@ -199,10 +194,6 @@ QStringList emptyBoxTexts(const BuyingView &view)
     return texts;
 }
 
-QString errorPrefix(int code)
-{
-    return QStringLiteral("Gavelry 2.1 Error # %1:").arg(code);
-}
 
 // Notes each window of one name that is shown, and closes it at once; for
 // cases in which that window must not come up.
@@ -608,7 +599,7 @@ private Q_SLOTS:
                 click(bar, button);
                 other->execute(QStringLiteral("ROLLBACK"));
                 QCOMPARE(f.platform->messages.size(), 1);
-                QVERIFY2(f.platform->messages[0].text.startsWith(errorPrefix(ErrorCode::Locked)),
+                QVERIFY2(f.platform->messages[0].text.startsWith(reportedError(ErrorCode::Locked)),
                          qPrintable(f.platform->messages[0].text));
                 QCOMPARE(f.buyingColumn(QStringLiteral("ID")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
             }
@@ -803,7 +794,7 @@ private Q_SLOTS:
             QVERIFY(view.isVisible());
             QVERIFY(!f.platform->messages.isEmpty());
             for (const auto &m : f.platform->messages)
-                QVERIFY2(m.text.startsWith(errorPrefix(ErrorCode::Locked)), qPrintable(m.text));
+                QVERIFY2(m.text.startsWith(reportedError(ErrorCode::Locked)), qPrintable(m.text));
             QCOMPARE(view.itemTB->text(), QStringLiteral("Locked lamp"));
             QCOMPARE(view.sellerNameTB->text(), QStringLiteral("Lock Smith"));
             QCOMPARE(view.bidTB->text(), QStringLiteral("7.5"));
@@ -1396,7 +1387,7 @@ private Q_SLOTS:
                 other->execute(QStringLiteral("ROLLBACK"));
                 QVERIFY(d->isVisible());
                 QCOMPARE(f.platform->messages.size(), 1);
-                QVERIFY2(f.platform->messages[0].text.startsWith(errorPrefix(ErrorCode::Locked)),
+                QVERIFY2(f.platform->messages[0].text.startsWith(reportedError(ErrorCode::Locked)),
                          qPrintable(f.platform->messages[0].text));
                 QCOMPARE(f.buyingColumn(QStringLiteral("Alarm")), QStringList{QStringLiteral("30")});
 

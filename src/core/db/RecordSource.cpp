@@ -95,13 +95,19 @@ void RecordSource::updateControls()
     }
 }
 
+QVector<int> RecordSource::dirtyBindings() const
+{
+    QVector<int> dirty;
+    for (int i = 0; i < m_bindings.size(); ++i) {
+        if (m_bindings[i].control && controlText(m_bindings[i]) != m_bindings[i].shownText)
+            dirty.append(i);
+    }
+    return dirty;
+}
+
 bool RecordSource::isDirty() const
 {
-    for (const Binding &binding : m_bindings) {
-        if (binding.control && controlText(binding) != binding.shownText)
-            return true;
-    }
-    return false;
+    return !dirtyBindings().isEmpty();
 }
 
 void RecordSource::onCurrentChanged()
@@ -131,11 +137,7 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
 {
     if (!m_recordset)
         return;
-    QVector<int> dirty;
-    for (int i = 0; i < m_bindings.size(); ++i) {
-        if (m_bindings[i].control && controlText(m_bindings[i]) != m_bindings[i].shownText)
-            dirty.append(i);
-    }
+    const QVector<int> dirty = dirtyBindings();
     const bool adding = m_recordset->editMode() == EditMode::Adding;
     if (dirty.isEmpty() && !(adding && explicitUpdate))
         return;

@@ -82,6 +82,7 @@ private:
 
     void recordSetWillAct(RecordAction action) override;
     void savePendingEdits(bool explicitUpdate);
+    QVector<int> dirtyBindings() const;
     void onCurrentChanged();
     void onRowChanged(int row);
     static QString controlText(const Binding &binding);

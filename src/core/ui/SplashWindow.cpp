@@ -31,19 +31,19 @@ SplashWindow::SplashWindow(QWidget *parent)
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
 
-    m_versionL = new QLabel(QStringLiteral("Version"), this);
-    m_versionL->setObjectName(QStringLiteral("versionL"));
-    m_versionL->setAlignment(Qt::AlignCenter);
+    auto *versionL = new QLabel(QStringLiteral("Version"), this);
+    versionL->setObjectName(QStringLiteral("versionL"));
+    versionL->setAlignment(Qt::AlignCenter);
 
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
     layout->addWidget(title);
-    layout->addWidget(m_versionL);
+    layout->addWidget(versionL);
     layout->addStretch();
 
     // Load: a failure leaves the label's design text.
     StepTrap steps;
-    steps.run([&] { m_versionL->setText(versionText()); });
+    steps.run([&] { versionL->setText(versionText()); });
     steps.drop();
 
     if (const QScreen *screen = this->screen())

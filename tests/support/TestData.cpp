@@ -1,0 +1,26 @@
+#include "TestData.h"
+#include "core/db/Database.h"
+
+#include <QStringList>
+
+namespace gavelry::test {
+
+void insertRow(Database &db, const QString &table, const Parameters &columns)
+{
+    QStringList names, marks;
+    Parameters parameters;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        names.append(u'[' + columns[i].first + u']');
+        marks.append(QStringLiteral(":p%1").arg(i));
+        parameters.emplace_back(QStringLiteral("p%1").arg(i), columns[i].second);
+    }
+    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u", "), marks.join(u", ")),
+               parameters);
+}
+
+QString reportedError(int code, const QString &description)
+{
+    return QStringLiteral("Gavelry 2.1 Error # %1:").arg(code) + description;
+}
+
+} // namespace gavelry::test
