@@ -4,11 +4,22 @@
 #include "core/db/RecordSource.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace gavelry {
+
+namespace {
+
+// Columns are sized to their heading and to the rows a list opens with, up
+// to a width that keeps a long remark from pushing the rest out of sight.
+constexpr int RowsMeasured = 40;
+constexpr int MaxColumnChars = 32;
+
+} // namespace
 
 DataGrid::DataGrid(const QString &caption, QWidget *parent)
     : QFrame(parent)
@@ -42,7 +53,18 @@ DataGrid::DataGrid(const QString &caption, QWidget *parent)
     layout->addWidget(m_caption);
     layout->addWidget(m_view);
 
-    connect(m_view, &QTableView::doubleClicked, this, [this] { Q_EMIT doubleClicked(); });
+    // The view's own doubleClicked comes only from a cell; an empty list
+    // has none.
+    m_view->viewport()->installEventFilter(this);
+    connect(m_model, &RecordSetModel::readFailed, this, [this](int code, const QString &description) {
+        if (m_source)
+            m_source->raiseDataError(RuntimeError{code, description});
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::sizeColumns);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_sizingColumns)
+            m_columnsFitted = true;
+    });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { onCurrentRowChanged(current.row()); });
 }
@@ -68,6 +90,40 @@ void DataGrid::attachRecordset()
     m_model->setRecordset(m_source ? m_source->recordset() : nullptr);
     m_syncing = false;
     selectCurrentRow();
+}
+
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        Q_EMIT doubleClicked();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+// Fits every column to its heading and to the first rows of the list, so
+// that a date or an amount reads whole. This happens once the list has rows
+// (an empty list gets the headings' widths); later requeries keep the widths.
+void DataGrid::sizeColumns()
+{
+    if (m_columnsFitted)
+        return;
+    m_sizingColumns = true;
+    const QFontMetrics cells = m_view->fontMetrics();
+    const QFontMetrics headings = m_view->horizontalHeader()->fontMetrics();
+    const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
+    const int widest = cells.averageCharWidth() * MaxColumnChars;
+    const int rows = qMin(m_model->rowCount(), RowsMeasured);
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QString heading = m_model->headerData(column, Qt::Horizontal).toString();
+        int width = headings.horizontalAdvance(heading) + padding + 8;
+        for (int row = 0; row < rows; ++row)
+            width = qMax(width, qMin(widest, cells.horizontalAdvance(m_model->index(row, column).data().toString()) + padding));
+        m_view->setColumnWidth(column, width);
+    }
+    m_sizingColumns = false;
+    m_columnsFitted = rows > 0;
 }
 
 void DataGrid::selectCurrentRow()

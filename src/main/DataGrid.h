@@ -12,7 +12,9 @@ class RecordSetModel;
 
 // A read-only grid bound to a record source: a caption bar over a table of
 // every column of the source's rows. Selecting a line moves the source's
-// current row, and a move of the row elsewhere selects its line.
+// current row, and a move of the row elsewhere selects its line. A
+// double-click anywhere in the list (an empty one too) asks for the row to
+// be opened.
 class DataGrid : public QFrame
 {
     Q_OBJECT
@@ -27,8 +29,12 @@ public:
 Q_SIGNALS:
     void doubleClicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void attachRecordset();
+    void sizeColumns();
     void selectCurrentRow();
     void onCurrentRowChanged(int row);
 
@@ -37,6 +43,10 @@ private:
     RecordSetModel *m_model;
     RecordSource *m_source = nullptr;
     bool m_syncing = false;
+    // Set once the columns were fitted to rows, or the user has widened or
+    // narrowed one: from then on the grid leaves the widths alone.
+    bool m_columnsFitted = false;
+    bool m_sizingColumns = false;
 };
 
 } // namespace gavelry

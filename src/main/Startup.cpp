@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/DeliveredDatabase.h"
 #include "core/ErrorTrap.h"
+#include "core/Platform.h"
 #include "core/UserSettings.h"
 #include "core/db/Database.h"
 #include "core/ui/QtPlatform.h"
@@ -10,12 +11,40 @@
 #include "core/ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include <memory>
 
 namespace gavelry {
+
+namespace {
+
+// The password comes from Gavelry.ini. Without the file the key would be
+// empty and the open would fail as a wrong password, which sends the user
+// looking in the wrong place: name the missing file instead.
+QString deploymentPassword()
+{
+    const QString settingsFile = AppContext::appFile(QStringLiteral("Gavelry.ini"));
+    if (!QFileInfo::exists(settingsFile))
+        raise(ErrorCode::FileNotFound,
+              QStringLiteral("The settings file '%1' is missing. It holds the database password; "
+                             "restore it from your backup to open your auctions.")
+                  .arg(QDir::toNativeSeparators(settingsFile)));
+    return DeploymentSettings::databasePassword(AppContext::appFolder());
+}
+
+QString readOnlyDatabaseText(const QString &databaseFile)
+{
+    return QStringLiteral("The database '%1' is write-protected, so it has been opened read-only. "
+                          "You can look at your auctions, but no change will be saved until the file "
+                          "can be written again.")
+        .arg(QDir::toNativeSeparators(databaseFile));
+}
+
+} // namespace
 
 MainWindow *startUp()
 {
@@ -27,8 +56,10 @@ MainWindow *startUp()
     const bool started = trapped([&] {
         const QString databaseFile = AppContext::appFile(QStringLiteral("Biddery.mdb"));
         Database::OpenOptions options;
-        options.password = DeploymentSettings::databasePassword(AppContext::appFolder());
+        options.password = deploymentPassword();
         context.databaseHandle = Database::open(databaseFile, options);
+        if (context.databaseHandle->isReadOnly())
+            showMessage(readOnlyDatabaseText(databaseFile), MsgIcon::Exclamation);
 
         context.helpFile = AppContext::appFile(QStringLiteral("Using.hlp"));
         loadPreferences();

@@ -377,10 +377,17 @@ void BuyingView::keyPressEvent(QKeyEvent *event)
 
 void BuyingView::reject()
 {
-    // Closing saves what is still pending in the boxes; a failed save keeps
-    // the view open with the edits.
-    if (!datPrimaryRS()->saveBeforeClose())
-        return;
+    // Closing saves what is still pending in the boxes. A failed save keeps
+    // the view open with the edits, unless the user chooses to give them up:
+    // a box he cannot make valid must not keep him in the view for ever.
+    if (!datPrimaryRS()->saveBeforeClose()) {
+        if (showMessage(QStringLiteral("The changes to this auction could not be saved. "
+                                       "Discard them and close?"),
+                        MsgIcon::Exclamation, MsgButtons::YesNo, this)
+            != MsgAnswer::Yes)
+            return;
+        datPrimaryRS()->discardPendingEdits();
+    }
     Platform::instance().setBusyPointer(false);
     QDialog::reject();
 }

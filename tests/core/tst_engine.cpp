@@ -123,6 +123,30 @@ class EngineTest : public QObject
         return rs.field(QStringLiteral("ID")).toText();
     }
 
+    // Many equal and null sort values, so that blocks end inside runs of
+    // equal keys.
+    void addRowsForBlocks(int n)
+    {
+        m_db->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO buying ([ID], [Item], [Quantity], [Close Date]) "
+            "SELECT 'K' || i, CASE i % 3 WHEN 0 THEN 'item ' ELSE 'Item ' END || (i % 7), "
+            "CASE WHEN i % 11 = 0 THEN NULL ELSE i % 5 END, "
+            "CASE WHEN i % 13 = 0 THEN NULL ELSE datetime('2026-12-01', '+' || (i % 40) || ' hours') END FROM n")
+                          .arg(n));
+    }
+
+    static QStringList idsOf(const RecordSet &rs)
+    {
+        QStringList ids;
+        const int c = rs.fieldIndex(QStringLiteral("ID"));
+        for (const auto &row : rs.getRows()) {
+            if (!row.at(c).isNull())
+                ids << row.at(c).toText();
+        }
+        return ids;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -404,6 +428,137 @@ private Q_SLOTS:
     }
 
     // ---- editing ---------------------------------------------------------
+
+    // ---- later blocks continue from the last key read ----------------------
+
+    // Read block by block, a list holds the rows of the query in its order,
+    // rows with equal sort values in rowid order.
+    void blocksFollowTheQueryOrder_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expectedSql");
+        const QString all = QStringLiteral("SELECT * FROM buying");
+        QTest::newRow("close date") << all + QStringLiteral(" ORDER BY [Close Date]")
+                                    << all + QStringLiteral(" ORDER BY [Close Date], rowid");
+        QTest::newRow("descending") << all + QStringLiteral(" ORDER BY [Close Date] DESC ")
+                                    << all + QStringLiteral(" ORDER BY [Close Date] DESC, rowid");
+        QTest::newRow("two keys, mixed") << QStringLiteral("SELECT [ID], [Quantity] FROM buying ORDER BY [Quantity], [Close Date] desc")
+                                         << all + QStringLiteral(" ORDER BY [Quantity], [Close Date] DESC, rowid");
+        QTest::newRow("collation") << all + QStringLiteral(" ORDER BY [Item] COLLATE NOCASE, Quantity DESC")
+                                   << all + QStringLiteral(" ORDER BY [Item] COLLATE NOCASE, Quantity DESC, rowid");
+        QTest::newRow("no order") << all << all + QStringLiteral(" ORDER BY rowid");
+        QTest::newRow("condition") << all + QStringLiteral(" WHERE ([Item] <> 'Item 1' OR [Quantity] IS NULL) "
+                                                           "AND [Item] <> 'x ORDER BY y'  ORDER BY [Close Date] ")
+                                   << all + QStringLiteral(" WHERE ([Item] <> 'Item 1' OR [Quantity] IS NULL) "
+                                                           "ORDER BY [Close Date], rowid");
+    }
+
+    void blocksFollowTheQueryOrder()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expectedSql);
+        addRowsForBlocks(12000);
+        const auto rs = m_db->openRecordSet(sql);
+        QVERIFY(rs->isUpdatable());
+        QVERIFY(!rs->allRowsRead());
+        int blocks = 1;
+        while (!rs->allRowsRead()) {
+            rs->readMoreRows();
+            ++blocks;
+        }
+        QVERIFY(blocks > 2);
+        const QStringList ids = idsOf(*rs);
+        const QStringList expected = idsOf(*m_db->openRecordSet(expectedSql, RecordSetType::Snapshot));
+        QCOMPARE(ids.size(), expected.size());
+        QCOMPARE(ids, expected);
+    }
+
+    // Between two blocks, a saved edit, a delete or another program's
+    // change must not make a row of the list vanish or come twice.
+    void changesBetweenBlocks_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("change");
+        const QString all = QStringLiteral("SELECT * FROM buying ORDER BY [Close Date]");
+        const QString december = QStringLiteral("SELECT * FROM buying WHERE [Close Date] > #11/30/2026 11:59 PM# "
+                                                "AND [Close Date] < #01/01/2027# ORDER BY [Close Date]");
+        QTest::newRow("edit moves the row behind the block") << all << QStringLiteral("later");
+        QTest::newRow("edit moves the row ahead") << all << QStringLiteral("earlier");
+        QTest::newRow("edit takes the row out of the list") << december << QStringLiteral("earlier");
+        QTest::newRow("deleted here") << all << QStringLiteral("delete");
+        QTest::newRow("deleted by another program") << all << QStringLiteral("other delete");
+        QTest::newRow("edited by another program") << all << QStringLiteral("other later");
+        QTest::newRow("added by another program") << december << QStringLiteral("other insert");
+    }
+
+    void changesBetweenBlocks()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, change);
+        const int n = 1100;
+        QStringList expected;
+        for (int i = 1; i <= n; ++i) {
+            addBuying(QStringLiteral("K%1").arg(i), QString(),
+                      {{QStringLiteral("Close Date"), Value(at(2026, 12, 1).addSecs(60 * i))}});
+            expected << QStringLiteral("K%1").arg(i);
+        }
+        auto rs = m_db->openRecordSet(list);
+        QVERIFY(!rs->allRowsRead());
+        auto other = m_folder->openSecondConnection();
+        const auto setCloseDate = [&](const QDateTime &date) {
+            rs->edit();
+            rs->setField(QStringLiteral("Close Date"), Value(date));
+            rs->update();
+        };
+        if (change == u"later") {
+            setCloseDate(at(2030, 1, 1));
+        } else if (change == u"earlier") {
+            rs->setAbsolutePosition(500);
+            setCloseDate(at(2025, 1, 1));
+        } else if (change == u"delete") {
+            rs->deleteCurrent();
+            expected.removeOne(QStringLiteral("K1"));
+        } else if (change == u"other delete") {
+            other->execute(QStringLiteral("DELETE FROM buying WHERE [ID] IN ('K3', 'K4')"));
+            expected.removeOne(QStringLiteral("K3"));
+            expected.removeOne(QStringLiteral("K4"));
+        } else if (change == u"other later") {
+            other->execute(QStringLiteral("UPDATE buying SET [Close Date] = '2030-01-01 00:00:00' WHERE [ID] = 'K2'"));
+        } else if (change == u"other insert") {
+            other->execute(QStringLiteral("INSERT INTO buying ([ID], [Close Date]) "
+                                          "VALUES ('New', '2026-12-31 10:00:00')"));
+            expected << QStringLiteral("New");
+        }
+        rs->moveLast();
+        QStringList ids = idsOf(*rs);
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
+        ids.sort();
+        expected.sort();
+        QCOMPARE(ids, expected);
+    }
+
+    // A requery that fails leaves an empty set with nothing more to read,
+    // until one succeeds.
+    void failedRequeryLeavesNothingToRead()
+    {
+        addRowsForBlocks(1100);
+        auto rs = m_db->openRecordSet(QStringLiteral("SELECT * FROM buying ORDER BY [Close Date]"));
+        QVERIFY(!rs->allRowsRead());
+        m_db->setBusyTimeout(50);
+        auto other = m_folder->openSecondConnection();
+        other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        QCOMPARE(errorCodeOf([&] { rs->requery(); }), ErrorCode::Locked);
+        QCOMPARE(rs->recordCount(), 0);
+        QVERIFY(rs->eof() && rs->bof());
+        QVERIFY(rs->allRowsRead());
+        rs->readMoreRows();
+        QCOMPARE(rs->recordCount(), 0);
+        other->execute(QStringLiteral("ROLLBACK"));
+        rs->requery();
+        QVERIFY(!rs->allRowsRead());
+        rs->moveLast();
+        QCOMPARE(rs->recordCount(), 1100);
+    }
 
     void boundParametersRoundTrip_data()
     {
@@ -947,6 +1102,44 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("B")});
     }
 
+    // A delete that fails leaves the row and what was typed into it.
+    void failedDeleteKeepsTheEdits()
+    {
+        addBuyingRows({QStringLiteral("A"), QStringLiteral("B")});
+        Form form(dbPath(), QStringLiteral("SELECT * FROM buying ORDER BY [ID]"));
+        form.item.setText(QStringLiteral("Edited"));
+        m_db->setBusyTimeout(50);
+        auto other = m_folder->openSecondConnection();
+        other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        QCOMPARE(errorCodeOf([&] { form.rs().deleteCurrent(); }), ErrorCode::Locked);
+        QCOMPARE(form.item.text(), QStringLiteral("Edited"));
+        QVERIFY(form.source.isDirty());
+        QCOMPARE(currentId(form.rs()), QStringLiteral("A"));
+        other->execute(QStringLiteral("ROLLBACK"));
+        form.source.updateRecord();
+        QCOMPARE(stored(QStringLiteral("A"), QStringLiteral("Item")).toText(), QStringLiteral("Edited"));
+    }
+
+    // Each save of a new row is built from the boxes alone: what a failed
+    // attempt converted is not stored by the next one.
+    void retryingAFailedNewRow()
+    {
+        Form form(dbPath(), QStringLiteral("SELECT * FROM buying ORDER BY [ID]"));
+        form.rs().addNew();
+        form.id.setText(QStringLiteral("X"));
+        form.bid.setText(QStringLiteral("abc"));
+        QCOMPARE(errorCodeOf([&] { form.source.updateRecord(); }), ErrorCode::DataConversion);
+        QCOMPARE(form.rs().editMode(), EditMode::Adding);
+        form.id.clear();
+        form.bid.setText(QStringLiteral("5"));
+        form.source.updateRecord();
+        const auto rows = m_db->openRecordSet(QStringLiteral("SELECT [ID], [bid] FROM buying"), RecordSetType::Snapshot)
+                              ->getRows();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows[0][0].isNull(), qPrintable(rows[0][0].displayText()));
+        QCOMPARE(rows[0][1].toMoney(), Money::fromUnits(50000));
+    }
+
     void newRows()
     {
         addBuyingRows({QStringLiteral("A"), QStringLiteral("B")});
@@ -1058,6 +1251,43 @@ private Q_SLOTS:
         model.setRecordset(m_db->openStoredQuery(QStringLiteral("AuctionsEnding")));
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(model.columnCount(), 4);
+    }
+
+    // A grid asks for rows from paint and timer events: a read that fails
+    // there shows empty cells, stops fetching and is told once, later.
+    void modelSurvivesFailedReads()
+    {
+        addRowsForBlocks(1100);
+        auto rs = m_db->openRecordSet(QStringLiteral("SELECT [ID], [Item] FROM buying ORDER BY [Close Date]"));
+        RecordSetModel model;
+        model.setRecordset(rs);
+        QSignalSpy failed(&model, &RecordSetModel::readFailed);
+        QVERIFY(model.canFetchMore({}));
+        m_db->setBusyTimeout(50);
+        auto other = m_folder->openSecondConnection();
+        other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+
+        QCOMPARE(model.data(model.index(700, 0)), QVariant());
+        QVERIFY(!model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(model.data(model.index(900, 1)), QVariant());
+        QCOMPARE(failed.size(), 0);
+        QTRY_COMPARE(failed.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(failed[0][0].toInt(), ErrorCode::Locked);
+
+        // A re-run that fails leaves nothing to show and nothing to fetch.
+        QCOMPARE(errorCodeOf([&] { rs->requery(); }), ErrorCode::Locked);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.canFetchMore({}));
+
+        other->execute(QStringLiteral("ROLLBACK"));
+        rs->requery();
+        QVERIFY(model.canFetchMore({}));
+        QVERIFY(model.data(model.index(700, 0)).toString().startsWith(u'K'));
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 1100);
     }
 
 private:

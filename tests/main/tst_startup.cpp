@@ -392,7 +392,7 @@ private Q_SLOTS:
         QTest::newRow("not a database") << QStringLiteral("garbage") << ErrorCode::NotADatabase;
         QTest::newRow("zero-length file") << QStringLiteral("truncate") << ErrorCode::NotADatabase;
         QTest::newRow("wrong password") << QStringLiteral("password") << ErrorCode::NotADatabase;
-        QTest::newRow("no Gavelry.ini") << QStringLiteral("noini") << ErrorCode::NotADatabase;
+        QTest::newRow("no Gavelry.ini") << QStringLiteral("noini") << ErrorCode::FileNotFound;
     }
 
     void startUpFailsOnUnusableDatabase()
@@ -434,6 +434,9 @@ private Q_SLOTS:
         QCOMPARE(message.icon, MsgIcon::None);
         const QString prefix = QStringLiteral("Gavelry 2.1 Error # %1:").arg(code);
         QVERIFY2(message.text.startsWith(prefix) && message.text.size() > prefix.size(), qPrintable(message.text));
+        // A missing settings file is named, not taken for a wrong password.
+        if (damage == u"noini")
+            QVERIFY2(message.text.contains(folder.file(QStringLiteral("Gavelry.ini"))), qPrintable(message.text));
         QCOMPARE(recorder.names(), QStringList());
         QCOMPARE(visibleWindows(), QStringList());
         QCOMPARE(windowsNamed(QStringLiteral("frmMain")).size(), 0);

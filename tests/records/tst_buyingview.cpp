@@ -485,23 +485,48 @@ private Q_SLOTS:
 
     // A pending edit the row cannot take stops the close: the error event's
     // message, and the view stays open with the edit.
-    void closingWithABadEditStaysOpen()
+    // A box the row cannot take keeps the view open with the edit; after
+    // the message the user may give the edits up and leave.
+    void closingWithABadEdit_data()
     {
+        QTest::addColumn<QString>("closeBy");
+        QTest::addColumn<bool>("discard");
+        for (const char *closeBy : {"cmdClose", "close box"}) {
+            QTest::addRow("%s, keep", closeBy) << QString::fromLatin1(closeBy) << false;
+            QTest::addRow("%s, discard", closeBy) << QString::fromLatin1(closeBy) << true;
+        }
+    }
+
+    void closingWithABadEdit()
+    {
+        QFETCH(QString, closeBy);
+        QFETCH(bool, discard);
         Fixture f;
         f.addAuctions({QStringLiteral("A")});
         BuyingView view;
         view.datPrimaryRS()->setRecordset(f.buyingList());
 
         QVERIFY(showModal(view, [&] {
+            retype(view.sellerNameTB, QStringLiteral("Edited"));
             QTest::keyClicks(view.numberOfItemsTB, QStringLiteral("two"));
-            click(&view, QStringLiteral("cmdClose"));
-            QVERIFY(view.isVisible());
-            QCOMPARE(f.platform->messages.size(), 1);
+            f.platform->setNextAnswer(MsgAnswer::Ok);
+            f.platform->setNextAnswer(discard ? MsgAnswer::Yes : MsgAnswer::No);
+            if (closeBy == u"cmdClose")
+                click(&view, closeBy);
+            else
+                view.close();
+            QCOMPARE(f.platform->messages.size(), 2);
             QVERIFY2(f.platform->messages[0].text.startsWith(QStringLiteral("Data error event:")),
                      qPrintable(f.platform->messages[0].text));
-            QCOMPARE(view.numberOfItemsTB->text(), QStringLiteral("two"));
+            QCOMPARE(f.platform->messages[1].text,
+                     QStringLiteral("The changes to this auction could not be saved. Discard them and close?"));
+            QCOMPARE(f.platform->messages[1].buttons, MsgButtons::YesNo);
+            QCOMPARE(view.isVisible(), !discard);
+            QCOMPARE(view.numberOfItemsTB->text(), discard ? QString() : QStringLiteral("two"));
         }));
+        // Nothing of the failed save reached the row, the valid edit neither.
         QCOMPARE(f.buyingColumn(QStringLiteral("Quantity")), QStringList{QStringLiteral("<null>")});
+        QCOMPARE(f.buyingColumn(QStringLiteral("Seller Name")), QStringList{QStringLiteral("Seller A")});
     }
 
     // ---- Record source events ----------------------------------------------

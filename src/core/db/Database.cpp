@@ -117,6 +117,11 @@ QString Database::path() const
     return d->path;
 }
 
+bool Database::isReadOnly() const
+{
+    return d->db && sqlite3_db_readonly(d->db, "main") == 1;
+}
+
 QueryDef Database::createQueryDef(const QString &sql)
 {
     return QueryDef(shared_from_this(), sql);

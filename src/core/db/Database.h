@@ -44,6 +44,9 @@ public:
     Database &operator=(const Database &) = delete;
 
     QString path() const;
+    // True when the file could only be opened for reading (write-protected
+    // file or folder): every save will fail.
+    bool isReadOnly() const;
 
     // A temporary query (no name): bind parameters, then open or execute.
     QueryDef createQueryDef(const QString &sql);

@@ -28,7 +28,8 @@ RecordSet::RecordSet(std::shared_ptr<Database> database, const QString &sql, con
             m_keyset = true;
             m_table = simple->table;
             m_columnsSql = simple->columns;
-            m_tail = simple->tail;
+            m_where = simple->where;
+            m_order = simple->orderBy;
         }
     }
     load();
@@ -69,37 +70,137 @@ void RecordSet::loadKeys()
             m_columnWritable.append(writable);
         }
     }
-    m_keys.clear();
-    m_keysConsumed = 0;
+    forgetKeys();
     m_keysComplete = false;
-    m_pages.clear();
     readMoreKeys(FirstKeyBlock, false);
 }
 
-// Reads the next `limit` rowids (all that are left for -1). The key query is
-// run afresh from where the last block ended, so no statement stays open.
+void RecordSet::forgetKeys()
+{
+    m_keys.clear();
+    m_keySet.clear();
+    m_lastKey.clear();
+    m_pages.clear();
+}
+
+// What one block of keys gathers before it is taken into the set.
+struct RecordSet::KeyBlock
+{
+    QVector<qint64> keys;
+    QSet<qint64> seen;
+    QVector<Value> last; // sort values and rowid of the last row the queries gave
+    int rowsGiven = 0;   // rows the queries gave, the skipped ones included
+};
+
+// The rowids (and sort values) of the set's rows in its order, rowid last so
+// that rows with equal sort values have a fixed order too. With the close
+// date index this reads the index alone, from where the condition starts.
+QString RecordSet::keyQuery(const QString &seekCondition, int limit) const
+{
+    QStringList conditions;
+    if (!m_where.isEmpty())
+        conditions << u'(' + m_where + u')';
+    if (!seekCondition.isEmpty())
+        conditions << seekCondition;
+    QString sortValues;
+    QStringList orderBy;
+    for (const SqlText::OrderTerm &term : m_order) {
+        sortValues += QStringLiteral(", (") + term.expression + u')';
+        orderBy << term.expression + (term.descending ? QStringLiteral(" DESC") : QString());
+    }
+    orderBy << QStringLiteral("rowid");
+    return QStringLiteral("SELECT rowid%1 FROM %2%3 ORDER BY %4 LIMIT %5")
+        .arg(sortValues, SqlText::quoteName(m_table),
+             conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+             orderBy.join(QStringLiteral(", ")))
+        .arg(limit);
+}
+
+void RecordSet::readKeySegment(const QString &seekCondition, const Parameters &seekParameters, int limit,
+                               KeyBlock &block) const
+{
+    sqlite::Statement keys(m_database->d_func()->db, keyQuery(seekCondition, limit));
+    Parameters parameters = m_parameters;
+    parameters.insert(parameters.end(), seekParameters.begin(), seekParameters.end());
+    keys.bind(parameters);
+    const int sortCount = int(m_order.size());
+    while (keys.step()) {
+        ++block.rowsGiven;
+        const qint64 rowid = keys.int64(0);
+        block.last.resize(sortCount + 1);
+        for (int i = 0; i < sortCount; ++i)
+            block.last[i] = keys.value(i + 1);
+        block.last[sortCount] = Value(rowid);
+        if (!m_keySet.contains(rowid) && !block.seen.contains(rowid)) {
+            block.keys.append(rowid);
+            block.seen.insert(rowid);
+        }
+    }
+}
+
+// The rows after `last` in the set's order, as a run of queries that each
+// an index can answer directly: first the rows equal to `last` on every
+// sort value with a higher rowid, then those equal on all but the last sort
+// value and after it on that one, and so on up to those after it on the
+// first sort value. SQLite sorts nulls first, so a null is followed by every
+// non-null value in ascending order and by nothing in descending order.
+void RecordSet::readKeysAfter(const QVector<Value> &last, int limit, KeyBlock &block) const
+{
+    const int sortCount = int(m_order.size());
+    for (int depth = sortCount; depth >= 0; --depth) {
+        if (limit >= 0 && block.rowsGiven >= limit)
+            return;
+        QStringList parts;
+        Parameters parameters;
+        auto parameter = [&](int i) {
+            const QString name = QStringLiteral("gavelry_seek%1").arg(i);
+            parameters.emplace_back(name, last[i]);
+            return u':' + name;
+        };
+        for (int i = 0; i < depth; ++i) {
+            const QString value = u'(' + m_order[i].expression + u')';
+            parts << (last[i].isNull() ? value + QStringLiteral(" IS NULL") : value + QStringLiteral(" = ") + parameter(i));
+        }
+        if (depth == sortCount) {
+            parts << QStringLiteral("rowid > ") + parameter(sortCount);
+        } else {
+            const QString value = u'(' + m_order[depth].expression + u')';
+            if (!m_order[depth].descending)
+                parts << (last[depth].isNull() ? value + QStringLiteral(" IS NOT NULL")
+                                               : value + QStringLiteral(" > ") + parameter(depth));
+            else if (last[depth].isNull())
+                continue;
+            else
+                parts << QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(value, parameter(depth));
+        }
+        readKeySegment(parts.join(QStringLiteral(" AND ")), parameters,
+                       limit < 0 ? -1 : limit - block.rowsGiven, block);
+    }
+}
+
+// Reads the next `limit` rowids (all that are left for -1). Every query runs
+// to its end, so no statement stays open; a failing block changes nothing.
 void RecordSet::readMoreKeys(int limit, bool notify) const
 {
     if (m_keysComplete)
         return;
-    sqlite::Statement keys(m_database->d_func()->db, QStringLiteral("SELECT rowid FROM %1%2 LIMIT %3 OFFSET %4")
-                                                         .arg(SqlText::quoteName(m_table), m_tail)
-                                                         .arg(limit)
-                                                         .arg(m_keysConsumed));
-    keys.bind(m_parameters);
-    QVector<qint64> more;
-    while (keys.step())
-        more.append(keys.int64(0));
-    m_keysConsumed += int(more.size());
-    if (limit < 0 || more.size() < limit)
+    KeyBlock block;
+    if (m_lastKey.isEmpty())
+        readKeySegment(QString(), {}, limit, block);
+    else
+        readKeysAfter(m_lastKey, limit, block);
+    if (limit < 0 || block.rowsGiven < limit)
         m_keysComplete = true;
-    if (more.isEmpty())
+    if (!block.last.isEmpty())
+        m_lastKey = block.last;
+    if (block.keys.isEmpty())
         return;
     auto *self = const_cast<RecordSet *>(this);
     const int first = int(m_keys.size());
     if (notify)
-        Q_EMIT self->rowsAboutToBeAppended(first, first + int(more.size()) - 1);
-    m_keys += more;
+        Q_EMIT self->rowsAboutToBeAppended(first, first + int(block.keys.size()) - 1);
+    m_keys += block.keys;
+    m_keySet.unite(block.seen);
     // The last page read may have been cut short by the end of the keys.
     m_pages.remove(first / PageSize);
     if (notify)
@@ -471,6 +572,7 @@ void RecordSet::update()
     statement.step();
 
     m_keys.append(sqlite3_last_insert_rowid(db));
+    m_keySet.insert(m_keys.last());
     m_editMode = EditMode::None;
     m_buffer.clear();
     const int row = int(m_keys.size()) - 1;
@@ -504,8 +606,7 @@ void RecordSet::deleteCurrent()
     // Told while the row is still in the set, so that views can see both
     // its neighbours as they were.
     Q_EMIT rowAboutToBeRemoved(row);
-    m_keys.removeAt(row);
-    --m_keysConsumed;
+    m_keySet.remove(m_keys.takeAt(row));
     // Pages at and after the row have shifted.
     for (auto it = m_pages.begin(); it != m_pages.end();) {
         if (it.key() >= row / PageSize)
@@ -526,9 +627,10 @@ void RecordSet::requery()
     try {
         load();
     } catch (...) {
-        m_keys.clear();
+        // Nothing is left to read until a requery succeeds.
+        forgetKeys();
+        m_keysComplete = true;
         m_copy.clear();
-        m_pages.clear();
         m_position = -1;
         Q_EMIT reset();
         Q_EMIT currentChanged();

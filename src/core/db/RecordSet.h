@@ -3,9 +3,11 @@
 #include "Column.h"
 #include "Database.h"
 #include "Parameters.h"
+#include "SqlText.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QVector>
 
 #include <memory>
@@ -32,8 +34,10 @@ public:
 //
 // A set on a single table is a keyset: the rowids in query order are read
 // when it opens or requeries, and rows are fetched by rowid a page at a time,
-// so a large table costs little until its rows are looked at. No statement is
-// left stepping between calls. Other queries (views, joins) and snapshots
+// so a large table costs little until its rows are looked at. The rowids
+// themselves come in blocks, each one continuing from the sort values of the
+// last rowid read (never by counting rows, which a saved edit or another
+// program's insert would shift). No statement is left stepping between calls. Other queries (views, joins) and snapshots
 // hold a copy of their rows and are read-only.
 //
 // Sets are shared: two record sources given the same set share one current
@@ -94,6 +98,9 @@ public:
     // defaults apply to the rest). The new row becomes the current row.
     void update();
     void cancelUpdate();
+    // Forgets the columns given since edit() or addNew(); the row stays in
+    // its edit mode (a new row stays new).
+    void clearFields() { m_buffer.clear(); }
     void deleteCurrent();
 
     // Re-runs the query; the first row becomes current.
@@ -127,8 +134,14 @@ private:
     using Row = QVector<Value>;
     void load();
     void loadKeys();
+    void forgetKeys();
     void loadCopy();
     void readMoreKeys(int limit, bool notify) const;
+    QString keyQuery(const QString &seekCondition, int limit) const;
+    struct KeyBlock;
+    void readKeySegment(const QString &seekCondition, const Parameters &seekParameters, int limit,
+                        KeyBlock &block) const;
+    void readKeysAfter(const QVector<Value> &last, int limit, KeyBlock &block) const;
     void ensureKeysUpTo(int row) const;
     void ensureAllKeys() const;
     const Row &rowData(int row) const;
@@ -147,13 +160,20 @@ private:
     bool m_keyset = false;
     QString m_table;
     QString m_columnsSql;
-    QString m_tail;
+    QString m_where;
+    QVector<SqlText::OrderTerm> m_order;
     QVector<Column> m_columns;
     QVector<bool> m_columnWritable;
 
     mutable QVector<qint64> m_keys; // keyset: rowids in query order, as far as read
-    mutable int m_keysConsumed = 0; // rows the key query has given so far
     mutable bool m_keysComplete = true;
+    // The sort values and the rowid of the last key read: the next block
+    // starts after them.
+    mutable QVector<Value> m_lastKey;
+    // The rowids of m_keys. A later block skips them: a row saved since its
+    // block was read (here, through another set or by another program) may
+    // now sort behind the last key read and come again.
+    mutable QSet<qint64> m_keySet;
     QVector<Row> m_copy;          // copy: the rows themselves
     mutable QHash<int, QVector<Row>> m_pages;
 

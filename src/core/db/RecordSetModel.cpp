@@ -1,4 +1,5 @@
 #include "RecordSetModel.h"
+#include "../RuntimeError.h"
 
 namespace gavelry {
 
@@ -15,10 +16,12 @@ void RecordSetModel::setRecordset(std::shared_ptr<RecordSet> recordset)
     m_recordset = std::move(recordset);
     m_rows = m_recordset ? m_recordset->recordCount() : 0;
     m_columns = m_recordset ? m_recordset->columnCount() : 0;
+    m_readFailed = false;
     if (m_recordset) {
         RecordSet *rs = m_recordset.get();
         connect(rs, &RecordSet::aboutToReset, this, [this] { beginResetModel(); });
         connect(rs, &RecordSet::reset, this, [this, rs] {
+            m_readFailed = false;
             m_rows = rs->recordCount();
             m_columns = rs->columnCount();
             endResetModel();
@@ -62,20 +65,45 @@ int RecordSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant RecordSetModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_recordset || !index.isValid() || role != Qt::DisplayRole)
+    if (!m_recordset || m_readFailed || !index.isValid() || role != Qt::DisplayRole)
         return {};
-    return m_recordset->valueAt(index.row(), index.column()).displayText();
+    try {
+        QString text = m_recordset->valueAt(index.row(), index.column()).displayText();
+        m_announced.reset();
+        return text;
+    } catch (const RuntimeError &e) {
+        failed(e);
+        return {};
+    }
 }
 
 bool RecordSetModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_recordset && !m_recordset->allRowsRead();
+    return !parent.isValid() && m_recordset && !m_readFailed && !m_recordset->allRowsRead();
 }
 
 void RecordSetModel::fetchMore(const QModelIndex &parent)
 {
-    if (!parent.isValid() && m_recordset)
+    if (parent.isValid() || !m_recordset || m_readFailed)
+        return;
+    try {
         m_recordset->readMoreRows();
+    } catch (const RuntimeError &e) {
+        failed(e);
+    }
+}
+
+void RecordSetModel::failed(const RuntimeError &error) const
+{
+    m_readFailed = true;
+    const std::pair<int, QString> failure{error.code, error.description};
+    if (m_announced == failure)
+        return;
+    m_announced = failure;
+    // Told later: whoever shows it must not run inside the view's paint event.
+    auto *self = const_cast<RecordSetModel *>(this);
+    QMetaObject::invokeMethod(
+        self, [self, failure] { Q_EMIT self->readFailed(failure.first, failure.second); }, Qt::QueuedConnection);
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -5,12 +5,20 @@
 #include <QAbstractTableModel>
 
 #include <memory>
+#include <optional>
 
 namespace gavelry {
+
+struct RuntimeError;
 
 // Shows a record set in a read-only grid: every column, one line per row,
 // the column names as headings. Rows are fetched from the set only when the
 // view asks for them, so a large table costs what is on screen.
+//
+// The view asks from its paint and timer events, which an engine error must
+// never leave: a failed read shows empty cells, fetches nothing more until
+// the set is re-run, and is announced once, from the event loop, through
+// readFailed.
 class RecordSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -27,11 +35,20 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
+Q_SIGNALS:
+    void readFailed(int code, const QString &description);
+
 private:
+    void failed(const RuntimeError &error) const;
+
     std::shared_ptr<RecordSet> m_recordset;
     int m_rows = 0;
     int m_columns = 0;
     int m_appending = 0;
+    mutable bool m_readFailed = false;
+    // The failure last announced: the same one is not announced again
+    // before a read succeeds.
+    mutable std::optional<std::pair<int, QString>> m_announced;
 };
 
 } // namespace gavelry

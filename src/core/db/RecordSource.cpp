@@ -45,6 +45,8 @@ void RecordSource::setRecordset(std::shared_ptr<RecordSet> recordset)
         m_recordset->addListener(this);
         connect(m_recordset.get(), &RecordSet::currentChanged, this, &RecordSource::onCurrentChanged);
         connect(m_recordset.get(), &RecordSet::rowChanged, this, &RecordSource::onRowChanged);
+        // Only the current row is ever deleted: its unsaved edits go with it.
+        connect(m_recordset.get(), &RecordSet::rowRemoved, this, &RecordSource::updateControls);
     }
     Q_EMIT recordsetChanged();
     onCurrentChanged();
@@ -105,6 +107,13 @@ QVector<int> RecordSource::dirtyBindings() const
     return dirty;
 }
 
+void RecordSource::discardPendingEdits()
+{
+    if (m_recordset && m_recordset->editMode() != EditMode::None)
+        m_recordset->cancelUpdate();
+    updateControls();
+}
+
 bool RecordSource::isDirty() const
 {
     return !dirtyBindings().isEmpty();
@@ -125,11 +134,10 @@ void RecordSource::onRowChanged(int row)
 void RecordSource::recordSetWillAct(RecordAction action)
 {
     Q_EMIT validate(action);
-    if (action == RecordAction::Delete) {
-        // The row goes; its unsaved edits go with it.
-        updateControls();
+    // A row about to be deleted is not saved first; its edits stay in the
+    // boxes until the delete has succeeded (onRowRemoved).
+    if (action == RecordAction::Delete)
         return;
-    }
     savePendingEdits(false);
 }
 
@@ -146,6 +154,9 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
             raise(ErrorCode::NoCurrentRecord);
         m_recordset->edit();
     }
+    // Every attempt starts from the boxes alone: a failed one leaves no
+    // column behind that a box no longer holds.
+    m_recordset->clearFields();
     try {
         for (int i : dirty)
             m_recordset->setField(m_bindings[i].column, Value(controlText(m_bindings[i])));
@@ -153,6 +164,8 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
     } catch (const RuntimeError &) {
         if (m_recordset->editMode() == EditMode::Editing)
             m_recordset->cancelUpdate();
+        else
+            m_recordset->clearFields();
         throw;
     }
 }

@@ -54,6 +54,9 @@ public:
     // Puts the current row's values back into the bound controls.
     void updateControls();
     bool isDirty() const;
+    // Gives up the edits still in the boxes (a new row is dropped) and shows
+    // the current row again.
+    void discardPendingEdits();
 
     // The navigator's buttons. Errors go to the error event.
     void navigate(RecordAction action);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -14,11 +15,21 @@ QString translateDateLiterals(const QString &sql);
 
 // A query on one table that the engine can page through by rowid:
 // SELECT <plain column list or *> FROM <table> [WHERE ...] [ORDER BY ...].
+// Sort terms must be expressions (not column numbers), since the engine
+// repeats them in the conditions that continue a list where it stopped.
+struct OrderTerm
+{
+    QString expression; // as written, without ASC or DESC
+    bool descending = false;
+};
+
 struct SimpleSelect
 {
     QString columns; // as written
     QString table;   // unquoted
     QString tail;    // everything after the table name
+    QString where;   // the condition after WHERE; empty when there is none
+    QVector<OrderTerm> orderBy;
 };
 std::optional<SimpleSelect> parseSimpleSelect(const QString &sql);
 
