@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
+
 namespace gavelry {
 
 // Generated from data/schema.sql and data/delivered.sql.
@@ -41,33 +43,51 @@ void create(const QString &path, const QString &password)
 
 namespace DeploymentSettings {
 
+namespace {
+
 // Read by hand rather than with QSettings: its INI reading treats ',' as a
-// list separator and ';' as the start of a comment, and a password may hold
-// either.
-QString databasePassword(const QString &appFolder)
+// list separator and ';' as the start of a comment, and a password or an
+// address may hold either.
+std::optional<QString> readSetting(const QString &appFolder, QStringView section, QStringView key)
 {
     QFile file(QDir(appFolder).filePath(QStringLiteral("Gavelry.ini")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    bool inDatabase = false;
+        return std::nullopt;
+    bool inSection = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (line.startsWith(u';') || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            inDatabase = line.mid(1, line.size() - 2).trimmed().compare(u"Database", Qt::CaseInsensitive) == 0;
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        if (inDatabase && equals > 0
-            && line.left(equals).trimmed().compare(u"Password", Qt::CaseInsensitive) == 0) {
+        if (inSection && equals > 0 && line.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
             QString value = line.mid(equals + 1).trimmed();
             if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
                 value = value.mid(1, value.size() - 2);
             return value;
         }
     }
-    return {};
+    return std::nullopt;
+}
+
+} // namespace
+
+QString databasePassword(const QString &appFolder)
+{
+    return readSetting(appFolder, u"Database", u"Password").value_or(QString());
+}
+
+QString defaultProductPageUrl()
+{
+    return QStringLiteral("https://gavelry.example/");
+}
+
+QString productPageUrl(const QString &appFolder)
+{
+    return readSetting(appFolder, u"Listing", u"ProductPage").value_or(defaultProductPageUrl());
 }
 
 } // namespace DeploymentSettings

@@ -16,6 +16,11 @@ void create(const QString &path, const QString &password);
 // Gavelry.ini in the application folder: deployment settings.
 namespace DeploymentSettings {
 QString databasePassword(const QString &appFolder);
+// The address of the product's web page that a listing page's footer links
+// to ([Listing] ProductPage); the built-in address when the key is missing,
+// since an existing Gavelry.ini is never replaced by a newer template.
+QString productPageUrl(const QString &appFolder);
+QString defaultProductPageUrl();
 } // namespace DeploymentSettings
 
 } // namespace gavelry
