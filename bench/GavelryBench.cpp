@@ -143,6 +143,9 @@ public:
     void showHelpContents(const QString &, QObject *) override {}
     void beep() override {}
     void setBusyPointer(bool) override {}
+    qint32 chooseColor(qint32 initial, QObject *) override { return initial; }
+    FontChoice chooseFont(const FontChoice &initial, QObject *) override { return initial; }
+    QString chooseOpenFile(const QString &initialPath, QObject *) override { return initialPath; }
 
     static inline int messages = 0;
 };

@@ -20,6 +20,9 @@ public:
     void showHelpContents(const QString &helpFile, QObject *) override { qWarning().noquote() << "[help]" << helpFile; }
     void beep() override {}
     void setBusyPointer(bool) override {}
+    qint32 chooseColor(qint32 initial, QObject *) override { return initial; }
+    FontChoice chooseFont(const FontChoice &initial, QObject *) override { return initial; }
+    QString chooseOpenFile(const QString &initialPath, QObject *) override { return initialPath; }
 };
 
 std::unique_ptr<Platform> &current()

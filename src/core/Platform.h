@@ -12,8 +12,17 @@ enum class MsgIcon { None, Critical, Exclamation, Information };
 enum class MsgButtons { Ok, YesNo };
 enum class MsgAnswer { Ok, Yes, No };
 
+// What a font dialog shows and gives back.
+struct FontChoice
+{
+    QString family;
+    bool bold = false;
+    double pointSize = 0;
+};
+
 // Everything that would open something outside a test's control: message
-// boxes, the shell's "Open", the help viewer, the beep and the busy pointer.
+// boxes, the shell's "Open", the help viewer, the beep, the busy pointer and
+// the colour, font and file-open dialogs.
 // The windowed program installs the Qt implementation at start-up; tests
 // install a scripted one that records what was asked and answers from a
 // queue.
@@ -32,6 +41,14 @@ public:
     virtual void showHelpContents(const QString &helpFile, QObject *owner) = 0;
     virtual void beep() = 0;
     virtual void setBusyPointer(bool busy) = 0;
+
+    // The common dialogs. Each opens on the value it was left with and gives
+    // back the value it closes with: the chosen one, or the one it opened
+    // on when the user cancels. Colours are colour values (0x00BBGGRR).
+    virtual qint32 chooseColor(qint32 initial, QObject *owner) = 0;
+    virtual FontChoice chooseFont(const FontChoice &initial, QObject *owner) = 0;
+    // A full file path; any file, no filter.
+    virtual QString chooseOpenFile(const QString &initialPath, QObject *owner) = 0;
 
     static Platform &instance();
     // Installs a new implementation and returns the previous one.

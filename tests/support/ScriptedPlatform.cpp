@@ -39,6 +39,40 @@ void ScriptedPlatform::setBusyPointer(bool b)
     busy = b;
 }
 
+namespace {
+
+template<typename T>
+T nextOr(QList<std::optional<T>> &queue, const T &cancelled)
+{
+    if (queue.isEmpty())
+        return cancelled;
+    const std::optional<T> next = queue.takeFirst();
+    return next ? *next : cancelled;
+}
+
+} // namespace
+
+qint32 ScriptedPlatform::chooseColor(qint32 initial, QObject *)
+{
+    dialogs.append(QStringLiteral("color"));
+    colorsOpenedOn.append(initial);
+    return nextOr(m_colors, initial);
+}
+
+FontChoice ScriptedPlatform::chooseFont(const FontChoice &initial, QObject *)
+{
+    dialogs.append(QStringLiteral("font"));
+    fontsOpenedOn.append(initial);
+    return nextOr(m_fonts, initial);
+}
+
+QString ScriptedPlatform::chooseOpenFile(const QString &initialPath, QObject *)
+{
+    dialogs.append(QStringLiteral("file"));
+    filesOpenedOn.append(initialPath);
+    return nextOr(m_files, initialPath);
+}
+
 ScriptedPlatform *ScriptedPlatform::install()
 {
     auto platform = std::make_unique<ScriptedPlatform>();
@@ -63,6 +97,13 @@ void ScriptedPlatform::clear()
     beeps = 0;
     busyChanges = 0;
     m_answers.clear();
+    dialogs.clear();
+    colorsOpenedOn.clear();
+    fontsOpenedOn.clear();
+    filesOpenedOn.clear();
+    m_colors.clear();
+    m_fonts.clear();
+    m_files.clear();
 }
 
 } // namespace gavelry::test

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace gavelry::test {
 
@@ -29,11 +30,20 @@ public:
     void showHelpContents(const QString &helpFile, QObject *owner) override;
     void beep() override;
     void setBusyPointer(bool busy) override;
+    qint32 chooseColor(qint32 initial, QObject *owner) override;
+    FontChoice chooseFont(const FontChoice &initial, QObject *owner) override;
+    QString chooseOpenFile(const QString &initialPath, QObject *owner) override;
 
     // Installs a fresh scripted platform and returns it (owned by Platform).
     static ScriptedPlatform *install();
 
     void setNextAnswer(MsgAnswer answer) { m_answers.append(answer); }
+    // The next colour, font or file dialog closes with this; an empty
+    // queue, or std::nullopt, stands for Cancel (the dialog gives back what
+    // it opened on).
+    void setNextColor(std::optional<qint32> color) { m_colors.append(color); }
+    void setNextFont(std::optional<FontChoice> font) { m_fonts.append(font); }
+    void setNextFile(std::optional<QString> path) { m_files.append(path); }
     // Runs while a message box "is shown" (for example to check what a
     // timer does meanwhile).
     std::function<void(const Message &)> onMessage;
@@ -43,6 +53,12 @@ public:
     QList<Message> messages;
     QStringList opened;
     QStringList helpShown;
+    // The dialogs shown, as "color", "font" or "file", in order, and what
+    // each was opened on.
+    QStringList dialogs;
+    QList<qint32> colorsOpenedOn;
+    QList<FontChoice> fontsOpenedOn;
+    QStringList filesOpenedOn;
     int beeps = 0;
     bool busy = false;
     int busyChanges = 0;
@@ -52,6 +68,9 @@ public:
 
 private:
     QList<MsgAnswer> m_answers;
+    QList<std::optional<qint32>> m_colors;
+    QList<std::optional<FontChoice>> m_fonts;
+    QList<std::optional<QString>> m_files;
 };
 
 } // namespace gavelry::test

@@ -3,8 +3,12 @@
 #include "../RuntimeError.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -61,6 +65,52 @@ void QtPlatform::setBusyPointer(bool busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+namespace {
+
+QWidget *dialogParent(QObject *owner)
+{
+    QWidget *parent = qobject_cast<QWidget *>(owner);
+    return parent ? parent : QApplication::activeWindow();
+}
+
+// Colour values keep red in the low byte.
+QColor fromColorValue(qint32 value)
+{
+    return QColor(value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff);
+}
+
+qint32 toColorValue(const QColor &color)
+{
+    return qint32(color.red() | (color.green() << 8) | (color.blue() << 16));
+}
+
+} // namespace
+
+qint32 QtPlatform::chooseColor(qint32 initial, QObject *owner)
+{
+    const QColor chosen = QColorDialog::getColor(fromColorValue(initial), dialogParent(owner));
+    return chosen.isValid() ? toColorValue(chosen) : initial;
+}
+
+FontChoice QtPlatform::chooseFont(const FontChoice &initial, QObject *owner)
+{
+    QFont font(initial.family);
+    font.setBold(initial.bold);
+    if (initial.pointSize > 0)
+        font.setPointSizeF(initial.pointSize);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, dialogParent(owner));
+    if (!ok)
+        return initial;
+    return FontChoice{chosen.family(), chosen.bold(), chosen.pointSizeF()};
+}
+
+QString QtPlatform::chooseOpenFile(const QString &initialPath, QObject *owner)
+{
+    const QString chosen = QFileDialog::getOpenFileName(dialogParent(owner), QString(), initialPath);
+    return chosen.isEmpty() ? initialPath : QDir::toNativeSeparators(chosen);
 }
 
 } // namespace gavelry

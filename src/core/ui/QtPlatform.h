@@ -15,6 +15,9 @@ public:
     void showHelpContents(const QString &helpFile, QObject *owner) override;
     void beep() override;
     void setBusyPointer(bool busy) override;
+    qint32 chooseColor(qint32 initial, QObject *owner) override;
+    FontChoice chooseFont(const FontChoice &initial, QObject *owner) override;
+    QString chooseOpenFile(const QString &initialPath, QObject *owner) override;
 
 private:
     bool m_busy = false;
