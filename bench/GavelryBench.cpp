@@ -338,6 +338,46 @@ int runEnding(const QString &folder, int reps)
     return 0;
 }
 
+// A keyset reads its rowids in blocks, each continuing from the sort values
+// of the last rowid read: the block at the end of a large list must cost what
+// the second one costs.
+int runBlocks(const QString &folder, int reps)
+{
+    auto db = openFolderDatabase(folder);
+    const QString list = QStringLiteral("SELECT * FROM buying ORDER BY [Close Date]");
+    const int total = int(db->openRecordSet(QStringLiteral("SELECT count(*) FROM buying"), RecordSetType::Snapshot)
+                              ->field(0)
+                              .toInt64());
+    Series second, last;
+    int blocks = 0;
+    for (int i = 0; i <= reps; ++i) { // the first run is a warm-up
+        const auto rs = db->openRecordSet(list);
+        Stopwatch secondWatch;
+        rs->readMoreRows();
+        if (i > 0)
+            second.add(secondWatch);
+        blocks = 2;
+        int before = rs->recordCount();
+        while (!rs->allRowsRead()) {
+            // The last block is the one that leaves fewer rows than a block.
+            Stopwatch watch;
+            rs->readMoreRows();
+            ++blocks;
+            if (rs->allRowsRead() && i > 0)
+                last.add(watch);
+            if (rs->recordCount() == before && !rs->allRowsRead())
+                return 1;
+            before = rs->recordCount();
+        }
+        if (rs->recordCount() != total)
+            return 1;
+    }
+    out() << "block_rows " << total << " blocks " << blocks << Qt::endl;
+    printSeries(QStringLiteral("block_second"), second);
+    printSeries(QStringLiteral("block_last"), last);
+    return 0;
+}
+
 int runLists(const QString &folder, int reps, int readReps)
 {
     prepareApplication(folder);
@@ -383,7 +423,7 @@ int usage()
 {
     QTextStream(stderr) << "usage: gavelry-bench generate FOLDER ROWS [PASSWORD]\n"
                            "       gavelry-bench startup FOLDER\n"
-                           "       gavelry-bench requery|ending FOLDER REPS\n"
+                           "       gavelry-bench requery|ending|blocks FOLDER REPS\n"
                            "       gavelry-bench lists FOLDER REPS [READ_REPS]\n";
     return 2;
 }
@@ -410,6 +450,10 @@ int main(int argc, char *argv[])
         if (mode == u"ending") {
             QCoreApplication app(argc, argv);
             return runEnding(folder, qMax(1, number));
+        }
+        if (mode == u"blocks") {
+            QCoreApplication app(argc, argv);
+            return runBlocks(folder, qMax(1, number));
         }
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -105,6 +105,10 @@ echo "AuctionsEnding: $ending_reps runs per database ..."
 ending_s=$(run ending "$work/small" "$ending_reps")
 ending_l=$(run ending "$work/large" "$ending_reps")
 
+# (f): a block of rowids at the top and at the end of the large list.
+echo "keyset blocks: $reps runs ..."
+blocks_l=$(run blocks "$work/large" "$reps")
+
 # (e): the four lists through the engine and through the sqlcipher shell,
 # in alternating rounds so that both see the same machine.
 rounds=${BENCH_ROUNDS:-3}
@@ -154,6 +158,8 @@ es=$(m "$ending_s" ending_ms); el=$(m "$ending_l" ending_ms)
 esc=$(m "$ending_s" ending_cpu_ms); elc=$(m "$ending_l" ending_cpu_ms)
 lo=$(m "$lists" lists_open_ms); loc=$(m "$lists" lists_open_cpu_ms)
 lr=$(m "$lists" lists_read_ms); lrc=$(m "$lists" lists_read_cpu_ms)
+bs=$(m "$blocks_l" block_second_ms); bl=$(m "$blocks_l" block_last_ms)
+bsc=$(m "$blocks_l" block_second_cpu_ms); blc=$(m "$blocks_l" block_last_cpu_ms)
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 list_rows=$(awk '$1 == "rows" && !seen[$2]++ { printf "%s%s", sep, $3; sep = "+" }' <<<"$lists")
 ending_rows_s=$(awk '$1 == "ending_rows" { print $2 }' <<<"$ending_s")
@@ -189,6 +195,10 @@ row "(e) shell all rowids vs engine open (first block)" "$(fmt "$shell_key_wall"
 row "(e)   the same, CPU time" "$(fmt "$shell_key_cpu")" "$(fmt "$loc")" "$(ratio "$loc" "$shell_key_cpu")" ""
 row "(e) shell full read vs engine open + read all" "$(fmt "$shell_read_wall")" "$(fmt "$lr")" "$(ratio "$lr" "$shell_read_wall")" ""
 row "(e)   the same, CPU time" "$(fmt "$shell_read_cpu")" "$(fmt "$lrc")" "$(ratio "$lrc" "$shell_read_cpu")" ""
+echo
+row "(f) a block of rowids, ${rows}-row list" "second" "last" "ratio" ""
+row "(f) read time" "$(fmt "$bs")" "$(fmt "$bl")" "$(ratio "$bl" "$bs")" ""
+row "(f)   the same, CPU time" "$(fmt "$bsc")" "$(fmt "$blc")" "$(ratio "$blc" "$bsc")" ""
 echo
 echo "start-up: $runs processes per database after a warm-up one; in-process figures: $reps runs"
 echo "(AuctionsEnding $ending_reps, full reads 1 a round) after a warm-up run; the engine/shell comparison in"

@@ -23,8 +23,14 @@ QString get(const QString &application, const QString &section, const QString &k
 
 void save(const QString &application, const QString &section, const QString &key, const QString &value)
 {
+    save(application, section, {{key, value}});
+}
+
+void save(const QString &application, const QString &section, const QList<QPair<QString, QString>> &values)
+{
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Gavelry"), application);
-    settings.setValue(path(section, key), value);
+    for (const auto &[key, value] : values)
+        settings.setValue(path(section, key), value);
 }
 
 } // namespace gavelry::UserSettings

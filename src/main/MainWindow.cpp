@@ -329,14 +329,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         WindowRegistry::instance().closeAllExcept(this);
         if (!isMinimized()) {
             const QRect frame = frameGeometry();
-            const QString app = QStringLiteral("Gavelry 2.1");
-            const QString section = QStringLiteral("Settings");
-            UserSettings::save(app, section, QStringLiteral("MainLeft"), QString::number(pixelsToTwips(frame.x(), this)));
-            UserSettings::save(app, section, QStringLiteral("MainTop"), QString::number(pixelsToTwips(frame.y(), this)));
-            UserSettings::save(app, section, QStringLiteral("MainWidth"),
-                               QString::number(pixelsToTwips(frame.width(), this)));
-            UserSettings::save(app, section, QStringLiteral("MainHeight"),
-                               QString::number(pixelsToTwips(frame.height(), this)));
+            const auto twips = [this](int pixels) { return QString::number(pixelsToTwips(pixels, this)); };
+            UserSettings::save(QStringLiteral("Gavelry 2.1"), QStringLiteral("Settings"),
+                               {{QStringLiteral("MainLeft"), twips(frame.x())},
+                                {QStringLiteral("MainTop"), twips(frame.y())},
+                                {QStringLiteral("MainWidth"), twips(frame.width())},
+                                {QStringLiteral("MainHeight"), twips(frame.height())}});
         }
     });
     m_timer1->stop();

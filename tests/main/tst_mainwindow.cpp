@@ -22,7 +22,9 @@
 #include "main/DataGrid.h"
 #include "main/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -465,6 +467,135 @@ private Q_SLOTS:
         activate(window);
         QCOMPARE(f.platform->messageTexts(), QStringList(failure));
         QCOMPARE(rowsOf(f.window->dataSource(8)), 1);
+    }
+
+    // "&Refresh" is asked for: its failure is always told, also when the
+    // same failure was already told on an activation.
+    void failedRefreshIsReported()
+    {
+        Fixture f;
+        MainWindow *window = f.loadAndShow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        f.folder.openSecondConnection()->execute(QStringLiteral("DROP TABLE selling"));
+        activate(window);
+        const QString failure = reportedError(ErrorCode::TableNotFound, QStringLiteral("no such table: selling"));
+        QCOMPARE(f.platform->messageTexts(), QStringList(failure));
+
+        auto *refresh = f.child<QAction>(QStringLiteral("mnuViewRefresh"));
+        QVERIFY(refresh);
+        refresh->trigger();
+        QCOMPARE(f.platform->messageTexts(), QStringList({failure, failure}));
+        refresh->trigger();
+        QCOMPARE(f.platform->messages.size(), 3);
+    }
+
+    // A double-click anywhere in a list opens the detail view: on the row
+    // under the pointer, or on a new row when the list is empty.
+    void doubleClickOpensTheView_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<bool>("withRows");
+        QTest::newRow("empty Current") << 2 << false;
+        QTest::newRow("empty Ending Today") << 4 << false;
+        QTest::newRow("a row of Current") << 2 << true;
+        QTest::newRow("below the rows of Ending Today") << 4 << true;
+    }
+
+    void doubleClickOpensTheView()
+    {
+        QFETCH(int, grid);
+        QFETCH(bool, withRows);
+        Fixture f;
+        if (withRows) {
+            f.addAuction(QStringLiteral("buying"), QStringLiteral("A1"), QDateTime(LoadDay, QTime(18, 0)));
+            f.addAuction(QStringLiteral("buying"), QStringLiteral("A2"), QDateTime(LoadDay, QTime(19, 0)));
+        }
+        MainWindow *window = f.loadAndShow();
+        f.child<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+        auto *view = f.window->grid(grid)->findChild<QTableView *>();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        // Row 1 of Current; below the last row of Ending Today (no cell).
+        const QPoint where = withRows && grid == 2 ? view->visualRect(view->model()->index(1, 0)).center()
+                                                   : QPoint(view->viewport()->width() / 2, view->viewport()->height() - 5);
+        QVERIFY(!withRows || grid != 2 || view->indexAt(where).isValid());
+        QVERIFY(grid != 4 || !view->indexAt(where).isValid());
+
+        QString shownId = QStringLiteral("<not opened>");
+        EditMode mode = EditMode::None;
+        test::onNextModal(QStringLiteral("frmbuying"), [&](QWidget *w) {
+            shownId = test::child<QLineEdit>(w, QStringLiteral("idTB"))->text();
+            mode = f.window->dataSource(grid)->recordset()->editMode();
+            w->close();
+        });
+        // A real double-click: the first click selects, the second opens.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, where);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, where);
+        QCOMPARE(shownId, withRows ? (grid == 2 ? QStringLiteral("A2") : QStringLiteral("A1")) : QString());
+        QCOMPARE(mode, withRows ? EditMode::None : EditMode::Adding);
+        Q_UNUSED(window);
+    }
+
+    // Rows are read from paint and timer events: a database locked by
+    // another program makes the list show empty cells and say so once,
+    // never end the program; the list comes back on the next activation.
+    void listsSurviveALockedDatabase()
+    {
+        Fixture f;
+        f.db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+                                     "INSERT INTO buying ([ID], [Close Date]) "
+                                     "SELECT 'B' || i, datetime('2024-05-01', '+' || i || ' minutes') FROM n"));
+        MainWindow *window = f.loadAndShow();
+        f.child<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+        auto *view = f.window->grid(2)->findChild<QTableView *>();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        f.db->setBusyTimeout(50);
+        auto other = f.folder.openSecondConnection();
+        other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+
+        view->scrollToBottom();
+        QTest::qWait(200);
+        QTRY_COMPARE(f.platform->messages.size(), 1);
+        QVERIFY2(f.platform->messages[0].text.startsWith(QStringLiteral("Couldn't update; the database is locked")),
+                 qPrintable(f.platform->messages[0].text));
+
+        // The activation's requery fails at the first list (the empty
+        // selling one), which is then left with nothing for its grid to
+        // fetch; the grids' fetch timers find nothing to do.
+        activate(window);
+        QTest::qWait(200);
+        QCOMPARE(f.platform->messages.size(), 2);
+        RecordSetModel *selling = f.window->grid(1)->model();
+        QCOMPARE(selling->rowCount(), 0);
+        QVERIFY(!selling->canFetchMore({}));
+
+        other->execute(QStringLiteral("ROLLBACK"));
+        activate(window);
+        view->scrollToBottom();
+        QTRY_VERIFY(view->model()->rowCount() > 1000);
+        QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("B1"));
+        QCOMPARE(f.platform->messages.size(), 2);
+    }
+
+    // Columns fit their headings and the first rows, so a date reads whole.
+    void columnsFitTheirContents()
+    {
+        Fixture f;
+        f.addAuction(QStringLiteral("buying"), QStringLiteral("A1"), QDateTime(QDate(2026, 12, 30), QTime(23, 59, 58)));
+        f.loadAndShow();
+        auto *view = f.window->grid(2)->findChild<QTableView *>();
+        QAbstractItemModel *model = view->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString heading = model->headerData(c, Qt::Horizontal).toString();
+            const QString cell = model->index(0, c).data().toString();
+            QVERIFY2(view->columnWidth(c) > view->fontMetrics().horizontalAdvance(cell),
+                     qPrintable(heading + QStringLiteral(": ") + cell));
+            QVERIFY2(view->columnWidth(c) > view->horizontalHeader()->fontMetrics().horizontalAdvance(heading),
+                     qPrintable(heading));
+        }
+        // Widths set by the user stay through a requery.
+        view->setColumnWidth(0, 300);
+        f.window->requeryLists();
+        QCOMPARE(view->columnWidth(0), 300);
     }
 
     // A record source whose query fails at load leaves its list empty and

@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
@@ -477,6 +478,41 @@ private Q_SLOTS:
         QCOMPARE(recorder.names(), QStringList({QStringLiteral("frmSplash"), QStringLiteral("frmMain")}));
         QVERIFY(main->isVisible());
         QCOMPARE(UserSettings::get(executableName(), Options, AppPath), folder.path());
+    }
+
+    // A write-protected database still opens, read-only, and the user is
+    // told so once, before anything else, instead of finding out when every
+    // save fails.
+    void startUpSaysWhenTheDatabaseIsReadOnly()
+    {
+        TestAppFolder folder;
+        AppContext::setAppFolder(folder.path());
+        const QString path = folder.databasePath();
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        // Permissions do not stop root: then the file is made immutable.
+        bool immutable = false;
+        const auto writable = [&] { return QFile(path).open(QIODevice::ReadWrite); };
+        if (writable()) {
+            QCOMPARE(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}), 0);
+            immutable = true;
+        }
+        const auto undo = qScopeGuard([&] {
+            if (immutable)
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+        QVERIFY2(!writable(), "the fixture could not write-protect the database");
+
+        QPointer<MainWindow> main = startUp();
+
+        QVERIFY(main);
+        QVERIFY(AppContext::instance().databaseHandle->isReadOnly());
+        QCOMPARE(m_platform->messages.size(), 1);
+        const ScriptedPlatform::Message &message = m_platform->messages.first();
+        QVERIFY2(message.text.contains(path) && message.text.contains(QStringLiteral("read-only")),
+                 qPrintable(message.text));
+        QCOMPARE(message.icon, MsgIcon::Exclamation);
+        QVERIFY(main->isVisible());
     }
 
     // Each property from its own column of the first userinfo row: one

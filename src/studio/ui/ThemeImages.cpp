@@ -1,0 +1,89 @@
+#include "ThemeImages.h"
+#include "core/AppContext.h"
+#include "core/RuntimeError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace gavelry::ThemeImages {
+
+namespace {
+
+constexpr int PathFileAccessError = 75;
+constexpr int PathNotFound = 76;
+
+[[noreturn]] void copyFailed(const QString &target, const QString &reason)
+{
+    raise(PathFileAccessError, QStringLiteral("Path/File access error (%1: %2)").arg(target, reason));
+}
+
+QString ensuredFolder()
+{
+    const QString path = folder();
+    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
+        raise(PathNotFound, QStringLiteral("Path not found (%1)").arg(path));
+    return path;
+}
+
+bool sameFile(const QFileInfo &a, const QFileInfo &b)
+{
+    return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
+}
+
+void writeCopy(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        copyFailed(source, in.errorString());
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        copyFailed(target, out.errorString());
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(64 * 1024);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError)
+            copyFailed(source, in.errorString());
+        if (out.write(block) != block.size())
+            copyFailed(target, out.errorString());
+    }
+    if (!out.commit())
+        copyFailed(target, out.errorString());
+}
+
+} // namespace
+
+QString folder()
+{
+    return QDir(AppContext::appFolder()).filePath(QStringLiteral("theme/images"));
+}
+
+QString reference(const QString &fileName)
+{
+    return QStringLiteral("\\theme\\images\\") + fileName;
+}
+
+QString localPath(const QString &path)
+{
+    QString local = path;
+    local.replace(u'\\', u'/');
+    return local;
+}
+
+QString fileTitle(const QString &path)
+{
+    return QFileInfo(localPath(path)).fileName();
+}
+
+void copyIn(const QString &sourcePath)
+{
+    const QFileInfo source(localPath(sourcePath));
+    if (!source.isFile())
+        raise(ErrorCode::FileNotFound);
+    const QFileInfo target(QDir(ensuredFolder()).filePath(source.fileName()));
+    if (sameFile(source, target))
+        return;
+    writeCopy(source.filePath(), target.filePath());
+}
+
+} // namespace gavelry::ThemeImages
