@@ -7,8 +7,12 @@
 #include "core/db/RecordSource.h"
 #include "core/ui/PreferencesDialog.h"
 #include "records/BuyingView.h"
+#include "records/SellingView.h"
+#include "records/UserLocation.h"
+#include "studio/ui/ThemeEditor.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
@@ -67,7 +71,7 @@ void Commands::buildMenus()
     connect(addItem(detail, QStringLiteral("mnuBuyingForm"), QStringLiteral("&Buying")), &QAction::triggered, this,
             [this] { m_window->openDetailView(m_window->dataSource(2)); });
     connect(addItem(detail, QStringLiteral("mnuViewDataselling"), QStringLiteral("&Selling")), &QAction::triggered,
-            this, [this] { m_window->openDetailView(m_window->dataSource(1)); });
+            this, [this] { m_window->openDetailView(m_window->dataSource(1), MainWindow::DetailOrigin::Menu); });
     view->addSeparator();
     connect(addItem(view, QStringLiteral("mnuViewRefresh"), QStringLiteral("&Refresh")), &QAction::triggered,
             m_window, &MainWindow::requeryLists);
@@ -82,7 +86,8 @@ void Commands::buildMenus()
     QMenu *tools = menu(QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
     addItem(tools, QStringLiteral("mnuViewCalculator"), QStringLiteral("&Calculator"));
     addItem(tools, QStringLiteral("mnuViewContacts"), QStringLiteral("C&ontacts"));
-    addItem(tools, QStringLiteral("mnuThemeEditor"), QStringLiteral("&Theme Editor"));
+    connect(addItem(tools, QStringLiteral("mnuThemeEditor"), QStringLiteral("&Theme Editor")), &QAction::triggered,
+            this, [this] { ThemeEditor::showModeless(m_window); });
 
     QMenu *reports = menu(QStringLiteral("mnuReports"), QStringLiteral("&Reports"));
     addItem(reports, QStringLiteral("mnuReportItemsBought"), QStringLiteral("Items &Bought"));
@@ -150,7 +155,16 @@ void Commands::newBuyerAuction()
 
 void Commands::newSellerAuction()
 {
-    // The selling view opens from here once it exists.
+    trapped([&] {
+        const auto rs = m_window->dataSource(1)->recordset();
+        if (!rs)
+            gavelry::raise(ErrorCode::NoCurrentRecord);
+        SellingView view(m_window);
+        view.datPrimaryRS()->setRecordset(rs);
+        rs->addNew();
+        view.locationTB->setText(userLocation());
+        view.exec();
+    });
 }
 
 void Commands::chooseNewAuction()

@@ -12,6 +12,9 @@
 #include "core/ui/Twips.h"
 #include "core/ui/WindowRegistry.h"
 #include "records/BuyingView.h"
+#include "records/SellingView.h"
+#include "records/UserLocation.h"
+#include "studio/ui/StudioTab.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,11 +201,12 @@ void MainWindow::requeryLists()
     });
 }
 
-void MainWindow::openDetailView(RecordSource *source)
+void MainWindow::openDetailView(RecordSource *source, DetailOrigin origin)
 {
     if (source == m_sources[2] || source == m_sources[4])
         openBuyingView(source);
-    // The selling lists open the selling view once it exists.
+    else if (source == m_sources[1] || source == m_sources[3])
+        openSellingView(source, origin);
 }
 
 namespace {
@@ -231,6 +235,38 @@ void MainWindow::openBuyingView(RecordSource *source)
         if (view.numberOfItemsTB->text().isEmpty())
             view.numberOfItemsTB->setText(QStringLiteral("0"));
         const Money total = boxAmount(view.numberOfItemsTB) * boxAmount(view.bidTB) + boxAmount(view.shippingCostTB);
+        view.totalL->setText(total.toPlainText());
+        view.exec();
+    });
+}
+
+void MainWindow::openSellingView(RecordSource *source, DetailOrigin origin)
+{
+    trapped([&] {
+        const auto rs = source->recordset();
+        if (!rs)
+            gavelry::raise(ErrorCode::NoCurrentRecord);
+        if (rs->recordCount() == 0)
+            rs->addNew();
+        SellingView view(this);
+        view.datPrimaryRS()->setRecordset(rs);
+        for (QLineEdit *amount : {view.soldPriceTB, view.shippingCostTB, view.numberOfItemsTB}) {
+            if (amount->text().isEmpty())
+                amount->setText(QStringLiteral("0.00"));
+        }
+        if (origin == DetailOrigin::Grid) {
+            // Painting is a courtesy: a stored colour that is no number
+            // leaves the button plain and the view opens all the same.
+            if (!view.studio()->bgcolorL->text().isEmpty()) {
+                StepTrap painting;
+                painting.run([&] { view.studio()->paintStoredColor(); });
+                painting.drop();
+            }
+            if (view.locationTB->text().isEmpty())
+                view.locationTB->setText(userLocation());
+        }
+        const Money total =
+            boxAmount(view.numberOfItemsTB) * boxAmount(view.soldPriceTB) + boxAmount(view.shippingCostTB);
         view.totalL->setText(total.toPlainText());
         view.exec();
     });

@@ -39,8 +39,12 @@ public:
 
     // Re-runs the four auction lists.
     void requeryLists();
+    // Where a detail view is opened from. Only the grids paint the selling
+    // view's colour button and fill an empty location; the menu hands over
+    // the same record source, so the origin has to be said.
+    enum class DetailOrigin { Grid, Menu };
     // Opens the detail view matching one of the four list sources.
-    void openDetailView(RecordSource *source);
+    void openDetailView(RecordSource *source, DetailOrigin origin = DetailOrigin::Grid);
     void toggleStatusBar();
     bool statusBarShown() const;
 
@@ -62,6 +66,7 @@ private:
     void updateClockPanels();
     void openSources();
     void openBuyingView(RecordSource *source);
+    void openSellingView(RecordSource *source, DetailOrigin origin);
 
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grids[5] = {};

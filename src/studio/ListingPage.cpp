@@ -92,7 +92,11 @@ QString assemble(const Theme &theme, const QString &background, const QString &t
 {
     QString page;
     page += QStringLiteral("<center><hr><br><br>") + LF;
-    page += QStringLiteral("<table border=8 cellspacing=0 cellpadding=8 bgcolor=") + background
+    // Without a colour the attribute is left out: an empty "bgcolor=" would
+    // make browsers read the next attribute, "width=100%", as the colour
+    // (a red table) and lose the table's width.
+    page += QStringLiteral("<table border=8 cellspacing=0 cellpadding=8")
+        + (background.isEmpty() ? QString() : QStringLiteral(" bgcolor=") + background)
         + QStringLiteral(" width=100%>") + LF;
     page += QStringLiteral("<tr><td>") + LF;
     page += title + LF;

@@ -151,9 +151,11 @@ struct Fixture
         QVERIFY2(index >= 0, qPrintable(name));
         list->showPopup();
         QAbstractItemView *view = list->view();
-        const QModelIndex item = list->model()->index(index, 0);
-        view->scrollTo(item);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+        // By the keyboard: the open list ignores a mouse release that comes
+        // within a double-click interval of its opening, which a quick test
+        // click may or may not do.
+        view->setCurrentIndex(list->model()->index(index, 0));
+        QTest::keyClick(view, Qt::Key_Return);
         QTRY_VERIFY(!view->isVisible());
     }
 

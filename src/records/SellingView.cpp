@@ -1,0 +1,410 @@
+#include "SellingView.h"
+#include "DatePicker.h"
+#include "UserLocation.h"
+#include "contacts/ContactRecorder.h"
+#include "core/AppContext.h"
+#include "core/ErrorTrap.h"
+#include "core/Platform.h"
+#include "core/db/Database.h"
+#include "core/db/RecordSource.h"
+#include "core/ui/DataNavigator.h"
+#include "studio/ui/StudioTab.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace gavelry {
+
+namespace {
+
+QLineEdit *box(const QString &name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QLineEdit *dateBox(const QString &name, QWidget *parent)
+{
+    auto *edit = box(name, parent);
+    edit->setReadOnly(true);
+    // Wide enough for the longest general date.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 12:00:00 PM")) + 16);
+    return edit;
+}
+
+// One row of a framed group: label, optional "$", box.
+void addRow(QGridLayout *grid, const QString &label, QWidget *field, bool dollar = false)
+{
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(label), row, 0);
+    if (dollar)
+        grid->addWidget(new QLabel(QStringLiteral("$")), row, 1);
+    grid->addWidget(field, row, 2);
+}
+
+} // namespace
+
+SellingView::SellingView(QWidget *parent)
+    : QDialog(parent)
+    , m_navigator(new DataNavigator(this))
+    , m_studio(new StudioTab(this))
+{
+    setObjectName(QStringLiteral("frmselling"));
+    setWindowTitle(QStringLiteral("Seller Detail"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    m_navigator->setObjectName(QStringLiteral("datPrimaryRS"));
+    m_navigator->source()->setObjectName(QStringLiteral("datPrimaryRS"));
+
+    buildLayout();
+    bindBoxes();
+    load();
+}
+
+SellingView::~SellingView()
+{
+    Platform::instance().setBusyPointer(false);
+}
+
+RecordSource *SellingView::datPrimaryRS() const
+{
+    return m_navigator->source();
+}
+
+QPushButton *SellingView::addButton(const QString &name, const QString &caption, const QString &toolTip)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    if (!toolTip.isEmpty())
+        button->setToolTip(toolTip);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void SellingView::buildLayout()
+{
+    auto *cmdAdd = addButton(QStringLiteral("cmdAdd"), QStringLiteral("&New"), QStringLiteral("Create Seller Item"));
+    auto *cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), QStringLiteral("Delete This Record"));
+    auto *cmdUpdate = addButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), QStringLiteral("Update This Record"));
+    auto *cmdClose = addButton(QStringLiteral("cmdClose"), QStringLiteral("&Done"), QStringLiteral("Leave This Screen"));
+    // The seller's winner letter is wired when winner letters arrive.
+    auto *letter = addButton(QStringLiteral("Command6"), QStringLiteral("Generate Winning Letter"), QString());
+    letter->setEnabled(false);
+    cmdAdd->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    cmdDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    cmdUpdate->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    cmdClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    auto *strip = new QHBoxLayout;
+    for (QPushButton *b : {cmdAdd, cmdDelete, cmdUpdate, cmdClose})
+        strip->addWidget(b);
+    strip->addStretch();
+    strip->addWidget(letter);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->addTab(buildGeneralTab(), QStringLiteral("General"));
+    SSTab1->addTab(buildNotesTab(), QStringLiteral("Notes"));
+    SSTab1->addTab(m_studio, QStringLiteral("Auction Studio"));
+    m_studio->setGeneralBoxes(titleTB, idTB);
+
+    // Its first two panels carry the progress of the upload and of the
+    // listing submission.
+    status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("status"));
+    status->setSizeGripEnabled(false);
+    for (const char *panel : {"Panel1", "Panel2"}) {
+        auto *label = new QLabel(status);
+        label->setObjectName(QString::fromLatin1(panel));
+        status->addWidget(label, 1);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(strip);
+    layout->addWidget(SSTab1, 1);
+    layout->addWidget(status);
+
+    connect(cmdAdd, &QPushButton::clicked, this, &SellingView::newRecord);
+    connect(cmdDelete, &QPushButton::clicked, this, &SellingView::deleteRecord);
+    connect(cmdUpdate, &QPushButton::clicked, this, &SellingView::updateRecord);
+    connect(cmdClose, &QPushButton::clicked, this, [this] {
+        Platform::instance().setBusyPointer(false);
+        close();
+    });
+}
+
+QWidget *SellingView::buildGeneralTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("General"));
+
+    idTB = box(QStringLiteral("idTB"), page);
+    linkTB = box(QStringLiteral("linkTB"), page);
+    titleTB = box(QStringLiteral("titleTB"), page);
+    titleTB->setMaxLength(50);
+    locationTB = box(QStringLiteral("locationTB"), page);
+    buyerNameTB = box(QStringLiteral("buyerNameTB"), page);
+    buyerEmailTB = box(QStringLiteral("buyerEmailTB"), page);
+    Text7 = box(QStringLiteral("Text7"), page);
+    auto *go = addButton(QStringLiteral("Command3"), QStringLiteral("GO"), QStringLiteral("Click to Go To Auction"));
+    auto *linkRow = new QHBoxLayout;
+    linkRow->setContentsMargins(0, 0, 0, 0);
+    linkRow->addWidget(linkTB);
+    linkRow->addWidget(go);
+    auto *linkField = new QWidget(page);
+    linkField->setLayout(linkRow);
+
+    auto *itemFrame = new QGroupBox(QStringLiteral("Item and Buyer"), page);
+    auto *item = new QGridLayout(itemFrame);
+    addRow(item, QStringLiteral("ID"), idTB);
+    addRow(item, QStringLiteral("HyperLink"), linkField);
+    addRow(item, QStringLiteral("Item Title"), titleTB);
+    addRow(item, QStringLiteral("Item Location"), locationTB);
+    addRow(item, QStringLiteral("Buyer Name"), buyerNameTB);
+    addRow(item, QStringLiteral("Buyer Email"), buyerEmailTB);
+    addRow(item, QStringLiteral("Auctioneer"), Text7);
+    item->setRowStretch(item->rowCount(), 1);
+
+    openDateTimeTB = dateBox(QStringLiteral("openDateTimeTB"), page);
+    closeDateTimeTB = dateBox(QStringLiteral("closeDateTimeTB"), page);
+    paymentReceivedTB = dateBox(QStringLiteral("paymentReceivedTB"), page);
+    itemShippedTB = dateBox(QStringLiteral("itemShippedTB"), page);
+    Text2 = box(QStringLiteral("Text2"), page);
+
+    // Only the open date reports a preset it cannot make and stays shut;
+    // the others show their picker with what could be preset.
+    struct DateRow { const char *label; QLineEdit *box; const char *button; const char *picker; bool reportFailure; };
+    const DateRow dateRows[] = {
+        {"Open Date", openDateTimeTB, "Command1", "frmSellingOpenCalendar", true},
+        {"Close Date", closeDateTimeTB, "Command2", "frmSellingCloseCalendar", false},
+        {"Payment Received ", paymentReceivedTB, "Command4", "frmSellingPaymentReceivedCalendar", false},
+        {"Item Shipped", itemShippedTB, "Command5", "frmSellingItemShippedCalendar", false},
+    };
+    auto *datesFrame = new QGroupBox(QStringLiteral("Dates"), page);
+    auto *dates = new QGridLayout(datesFrame);
+    int row = 0;
+    for (const DateRow &d : dateRows) {
+        auto *set = addButton(QString::fromLatin1(d.button), QStringLiteral("Set"), QString());
+        QLineEdit *target = d.box;
+        const QString picker = QString::fromLatin1(d.picker);
+        const bool report = d.reportFailure;
+        connect(set, &QPushButton::clicked, this,
+                [this, picker, target, report] { openDatePicker(picker, target, this, report); });
+        dates->addWidget(new QLabel(QString::fromLatin1(d.label), page), row, 0);
+        dates->addWidget(d.box, row, 1);
+        dates->addWidget(set, row, 2);
+        ++row;
+    }
+    dates->addWidget(new QLabel(QStringLiteral("Ship Company"), page), row, 0);
+    dates->addWidget(Text2, row, 1, 1, 2);
+
+    Text4 = box(QStringLiteral("Text4"), page);
+    soldPriceTB = box(QStringLiteral("soldPriceTB"), page);
+    shippingCostTB = box(QStringLiteral("shippingCostTB"), page);
+    numberOfItemsTB = box(QStringLiteral("numberOfItemsTB"), page);
+    totalL = new QLabel(page);
+    totalL->setObjectName(QStringLiteral("totalL"));
+    auto *moneyFrame = new QGroupBox(QStringLiteral("Money"), page);
+    auto *money = new QGridLayout(moneyFrame);
+    addRow(money, QStringLiteral("Reserve Price "), Text4, true);
+    addRow(money, QStringLiteral("Sold Price"), soldPriceTB, true);
+    addRow(money, QStringLiteral("Shipping Cost"), shippingCostTB, true);
+    addRow(money, QStringLiteral("Quantity"), numberOfItemsTB);
+    auto *rule = new QFrame(page);
+    rule->setFrameShape(QFrame::HLine);
+    money->addWidget(rule, money->rowCount(), 0, 1, 3);
+    addRow(money, QStringLiteral("Total"), totalL, true);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(datesFrame);
+    right->addWidget(moneyFrame);
+    auto *body = new QHBoxLayout;
+    body->addWidget(itemFrame, 3);
+    body->addLayout(right, 2);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(body, 1);
+    layout->addWidget(m_navigator);
+
+    connect(go, &QPushButton::clicked, this, &SellingView::goToAuction);
+    return page;
+}
+
+QWidget *SellingView::buildNotesTab()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("Notes"));
+    Text1 = new QPlainTextEdit(page);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text1->setTabChangesFocus(true);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("Notes"), page));
+    layout->addWidget(Text1, 1);
+    return page;
+}
+
+void SellingView::bindBoxes()
+{
+    RecordSource *source = datPrimaryRS();
+    const std::pair<QObject *, const char *> bindings[] = {
+        {idTB, "ID"},
+        {linkTB, "HyperLink"},
+        {titleTB, "Item"},
+        {locationTB, "Item Location"},
+        {buyerNameTB, "Buyer Name"},
+        {buyerEmailTB, "Buyer Email"},
+        {Text7, "Auctioneer"},
+        {openDateTimeTB, "Open Date"},
+        {closeDateTimeTB, "Close Date"},
+        {paymentReceivedTB, "Payment Received Date"},
+        {itemShippedTB, "Item Shipped Date"},
+        {Text2, "Ship Company"},
+        {Text4, "Reserve Price"},
+        {soldPriceTB, "Sold Price"},
+        {shippingCostTB, "Shipping Cost"},
+        {numberOfItemsTB, "Quantity"},
+        {Text1, "Remarks"},
+        {m_studio->descTB, "Ad Description"},
+        {m_studio->image1TB, "AdImage1FileName"},
+        {m_studio->image2TB, "AdImage2FileName"},
+        {m_studio->imageFileTitle1, "AdImage1FileTitle"},
+        {m_studio->imageFileTitle2, "AdImage2FileTitle"},
+        {m_studio->bgcolorL, "Ad BGColor"},
+        {m_studio->themeLBHidden, "Theme"},
+    };
+    for (const auto &[control, column] : bindings)
+        source->bind(control, QString::fromLatin1(column));
+}
+
+void SellingView::load()
+{
+    StepTrap steps;
+    steps.run([&] { SSTab1->setCurrentIndex(0); });
+    steps.run([&] { refreshThemeList(); });
+    readFormTokens(steps);
+    steps.report();
+}
+
+void SellingView::readFormTokens(StepTrap &steps)
+{
+    std::shared_ptr<RecordSet> rs;
+    steps.run([&] {
+        rs = AppContext::instance().database()->openRecordSet(
+            QStringLiteral("SELECT descriptionToken, userIDToken, titleToken,passwordToken,locationToken,"
+                           "startScreenURL from EbayData "),
+            RecordSetType::Snapshot);
+    });
+    if (!rs)
+        return;
+    // Each piece on its own: a null column leaves only its member empty.
+    const std::pair<QString *, const char *> tokens[] = {
+        {&descriptionToken, "descriptionToken"}, {&userIDToken, "userIDToken"},
+        {&titleToken, "titleToken"},             {&passwordToken, "passwordToken"},
+        {&locationToken, "locationToken"},       {&ebayStartScreenURL, "startScreenURL"},
+    };
+    for (const auto &[member, column] : tokens)
+        steps.run([&] { *member = rs->field(QString::fromLatin1(column)).toText(); });
+}
+
+void SellingView::refreshThemeList()
+{
+    m_studio->refreshThemeList();
+}
+
+void SellingView::newRecord()
+{
+    trapped([&] {
+        const auto rs = datPrimaryRS()->recordset();
+        if (!rs)
+            gavelry::raise(ErrorCode::NoCurrentRecord);
+        rs->addNew();
+        locationTB->setText(userLocation());
+        totalL->clear();
+    });
+}
+
+void SellingView::deleteRecord()
+{
+    trapped([&] {
+        const auto rs = datPrimaryRS()->recordset();
+        if (!rs)
+            return;
+        if (rs->editMode() == EditMode::Adding) {
+            // A row not yet saved is simply dropped.
+            rs->cancelUpdate();
+        } else {
+            if (rs->eof() || rs->bof())
+                return;
+            rs->deleteCurrent();
+            rs->moveNext();
+        }
+        if (rs->recordCount() > 0) {
+            rs->moveLast();
+        } else {
+            showMessage(QStringLiteral("No More Records"), MsgIcon::None, MsgButtons::Ok, this);
+            close();
+        }
+    });
+}
+
+void SellingView::updateRecord()
+{
+    trapped([&] {
+        recordContact(buyerNameTB->text(), buyerEmailTB->text(), idTB->text());
+        if (soldPriceTB->text().isEmpty())
+            soldPriceTB->setText(QStringLiteral("0.00"));
+        if (shippingCostTB->text().isEmpty())
+            shippingCostTB->setText(QStringLiteral("0.00"));
+        if (numberOfItemsTB->text().isEmpty())
+            numberOfItemsTB->setText(QStringLiteral("1"));
+        datPrimaryRS()->updateRecord();
+        accept();
+    });
+}
+
+void SellingView::goToAuction()
+{
+    trapped([&] { Platform::instance().shellOpen(linkTB->text(), this); });
+}
+
+void SellingView::keyPressEvent(QKeyEvent *event)
+{
+    // Esc would close the view and so save whatever is typed; the view is
+    // left through its buttons or its close box only.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SellingView::reject()
+{
+    // Closing saves what is still pending in the boxes. A failed save keeps
+    // the view open with the edits, unless the user chooses to give them up:
+    // a box he cannot make valid must not keep him in the view for ever.
+    if (!datPrimaryRS()->saveBeforeClose()) {
+        if (showMessage(QStringLiteral("The changes to this auction could not be saved. "
+                                       "Discard them and close?"),
+                        MsgIcon::Exclamation, MsgButtons::YesNo, this)
+            != MsgAnswer::Yes)
+            return;
+        datPrimaryRS()->discardPendingEdits();
+    }
+    Platform::instance().setBusyPointer(false);
+    QDialog::reject();
+}
+
+} // namespace gavelry
