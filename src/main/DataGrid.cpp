@@ -14,9 +14,10 @@ namespace gavelry {
 
 namespace {
 
-// Columns are sized to their heading and to the rows a list opens with, up
-// to a width that keeps a long remark from pushing the rest out of sight.
-constexpr int RowsMeasured = 40;
+// Columns are sized to their heading and to the rows a list shows when it
+// opens, up to a width that keeps a long remark from pushing the rest out of
+// sight.
+constexpr int RowsMeasured = 12;
 constexpr int MaxColumnChars = 32;
 
 } // namespace

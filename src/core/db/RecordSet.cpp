@@ -102,18 +102,38 @@ QString RecordSet::keyQuery(const QString &seekCondition, int limit) const
         conditions << u'(' + m_where + u')';
     if (!seekCondition.isEmpty())
         conditions << seekCondition;
-    QString sortValues;
     QStringList orderBy;
-    for (const SqlText::OrderTerm &term : m_order) {
-        sortValues += QStringLiteral(", (") + term.expression + u')';
+    for (const SqlText::OrderTerm &term : m_order)
         orderBy << term.expression + (term.descending ? QStringLiteral(" DESC") : QString());
-    }
     orderBy << QStringLiteral("rowid");
-    return QStringLiteral("SELECT rowid%1 FROM %2%3 ORDER BY %4 LIMIT %5")
-        .arg(sortValues, SqlText::quoteName(m_table),
+    return QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT %4")
+        .arg(SqlText::quoteName(m_table),
              conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
              orderBy.join(QStringLiteral(", ")))
         .arg(limit);
+}
+
+// The sort values of one row, where the next block will start. Read for the
+// last row of a block alone: converting them for every row read would cost
+// more than the rowids themselves.
+QVector<Value> RecordSet::sortValuesOf(qint64 rowid) const
+{
+    QVector<Value> values;
+    if (!m_order.isEmpty()) {
+        QStringList terms;
+        for (const SqlText::OrderTerm &term : m_order)
+            terms << u'(' + term.expression + u')';
+        sqlite::Statement row(m_database->d_func()->db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
+                                                             .arg(terms.join(QStringLiteral(", ")),
+                                                                  SqlText::quoteName(m_table)));
+        row.bindAt(1, Value(rowid));
+        if (!row.step())
+            raise(ErrorCode::RecordDeleted);
+        for (int i = 0; i < m_order.size(); ++i)
+            values.append(row.value(i));
+    }
+    values.append(Value(rowid));
+    return values;
 }
 
 void RecordSet::readKeySegment(const QString &seekCondition, const Parameters &seekParameters, int limit,
@@ -123,19 +143,19 @@ void RecordSet::readKeySegment(const QString &seekCondition, const Parameters &s
     Parameters parameters = m_parameters;
     parameters.insert(parameters.end(), seekParameters.begin(), seekParameters.end());
     keys.bind(parameters);
-    const int sortCount = int(m_order.size());
+    bool any = false;
+    qint64 rowid = 0;
     while (keys.step()) {
         ++block.rowsGiven;
-        const qint64 rowid = keys.int64(0);
-        block.last.resize(sortCount + 1);
-        for (int i = 0; i < sortCount; ++i)
-            block.last[i] = keys.value(i + 1);
-        block.last[sortCount] = Value(rowid);
+        any = true;
+        rowid = keys.int64(0);
         if (!m_keySet.contains(rowid) && !block.seen.contains(rowid)) {
             block.keys.append(rowid);
             block.seen.insert(rowid);
         }
     }
+    if (any)
+        block.last = sortValuesOf(rowid);
 }
 
 // The rows after `last` in the set's order, as a run of queries that each

@@ -142,6 +142,7 @@ private:
     void readKeySegment(const QString &seekCondition, const Parameters &seekParameters, int limit,
                         KeyBlock &block) const;
     void readKeysAfter(const QVector<Value> &last, int limit, KeyBlock &block) const;
+    QVector<Value> sortValuesOf(qint64 rowid) const;
     void ensureKeysUpTo(int row) const;
     void ensureAllKeys() const;
     const Row &rowData(int row) const;
