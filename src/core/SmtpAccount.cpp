@@ -1,0 +1,10 @@
+#include "SmtpAccount.h"
+
+namespace gavelry {
+
+SmtpAccount loadSmtpAccount()
+{
+    return {};
+}
+
+} // namespace gavelry

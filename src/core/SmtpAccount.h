@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace gavelry {
+
+// How the connection to the outgoing mail server is protected.
+enum class SmtpSecurity { None, StartTls, SslTls };
+
+// The sign-in to the outgoing mail server, kept in the userinfo row beside
+// the SMTP host. With no user name and no security the mail goes out as
+// plain, unauthenticated SMTP.
+struct SmtpAccount
+{
+    QString userName;
+    QString password;
+    SmtpSecurity security = SmtpSecurity::None;
+};
+
+// Reads the account from the userinfo row; failures are reported and give
+// the plain account.
+SmtpAccount loadSmtpAccount();
+
+} // namespace gavelry
