@@ -1,4 +1,7 @@
--- Gavelry database, schema version 1.
+-- Gavelry database, schema version 1: the base every file starts from.
+-- Later versions are numbered steps in src/core/SchemaUpgrade.cpp, run on a
+-- new file right after this script and on an older file at start-up; this
+-- script is never changed to a newer version itself.
 --
 -- Declared types say how the program treats each column:
 --   TEXT, VARCHAR(n) (at most n characters), LONGTEXT (multi-line text),

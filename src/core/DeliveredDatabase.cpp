@@ -1,5 +1,6 @@
 #include "DeliveredDatabase.h"
 #include "RuntimeError.h"
+#include "SchemaUpgrade.h"
 #include "db/Database.h"
 
 #include <QDir>
@@ -32,6 +33,8 @@ void create(const QString &path, const QString &password)
     auto db = Database::create(path, password);
     try {
         db->executeScript(QStringLiteral("BEGIN;\n") + schemaSql() + u'\n' + rowsSql() + QStringLiteral("\nCOMMIT;"));
+        // The base schema, then the same steps that bring an older file up to date.
+        SchemaUpgrade::run(db);
     } catch (const RuntimeError &) {
         db.reset();
         QFile::remove(path);
@@ -88,6 +91,12 @@ QString defaultProductPageUrl()
 QString productPageUrl(const QString &appFolder)
 {
     return readSetting(appFolder, u"Listing", u"ProductPage").value_or(defaultProductPageUrl());
+}
+
+QString smtpCaFile(const QString &appFolder)
+{
+    const QString file = readSetting(appFolder, u"Mail", u"CAFile").value_or(QString());
+    return file.isEmpty() ? QString() : QDir(appFolder).absoluteFilePath(file);
 }
 
 } // namespace DeploymentSettings

@@ -21,6 +21,10 @@ QString databasePassword(const QString &appFolder);
 // since an existing Gavelry.ini is never replaced by a newer template.
 QString productPageUrl(const QString &appFolder);
 QString defaultProductPageUrl();
+// The file of certificates trusted for the mail server ([Mail] CAFile), as
+// an absolute path (a relative one is taken from the application folder);
+// empty when not set, which leaves the system's certificate store.
+QString smtpCaFile(const QString &appFolder);
 } // namespace DeploymentSettings
 
 } // namespace gavelry

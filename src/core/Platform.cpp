@@ -23,6 +23,11 @@ public:
     qint32 chooseColor(qint32 initial, QObject *) override { return initial; }
     FontChoice chooseFont(const FontChoice &initial, QObject *) override { return initial; }
     QString chooseOpenFile(const QString &initialPath, QObject *) override { return initialPath; }
+    bool startProgram(const QString &program, const QStringList &arguments) override
+    {
+        qWarning().noquote() << "[start]" << program << arguments.join(u' ');
+        return false;
+    }
 };
 
 std::unique_ptr<Platform> &current()

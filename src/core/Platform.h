@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -49,6 +50,9 @@ public:
     virtual FontChoice chooseFont(const FontChoice &initial, QObject *owner) = 0;
     // A full file path; any file, no filter.
     virtual QString chooseOpenFile(const QString &initialPath, QObject *owner) = 0;
+    // Starts a program (a full path) with its arguments, without a shell,
+    // and does not wait for it. True when it was started.
+    virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;
 
     static Platform &instance();
     // Installs a new implementation and returns the previous one.

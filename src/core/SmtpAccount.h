@@ -21,4 +21,11 @@ struct SmtpAccount
 // the plain account.
 SmtpAccount loadSmtpAccount();
 
+// The security choice as the SMTPSecurity column holds it: "none",
+// "STARTTLS" or "SSL/TLS".
+QString smtpSecurityText(SmtpSecurity security);
+// Any case; unknown text fails with 380 rather than falling back to an
+// unprotected connection.
+SmtpSecurity smtpSecurityFromText(const QString &text);
+
 } // namespace gavelry

@@ -1,6 +1,10 @@
 #include "Commands.h"
+#include "AboutWindow.h"
+#include "LinksWindow.h"
 #include "MainWindow.h"
 #include "NewAuctionOption.h"
+#include "calculator/Calculator.h"
+#include "contacts/ContactsWindow.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
 #include "core/Platform.h"
@@ -65,7 +69,8 @@ void Commands::buildMenus()
             &Commands::showPreferencesModeless);
 
     QMenu *view = menu(QStringLiteral("mnuView"), QStringLiteral("&View"));
-    addItem(view, QStringLiteral("mnuLinks"), QStringLiteral("&Useful Links Page"));
+    connect(addItem(view, QStringLiteral("mnuLinks"), QStringLiteral("&Useful Links Page")), &QAction::triggered, this,
+            [this] { LinksWindow::open(m_window); });
     QMenu *detail = view->addMenu(QStringLiteral("&Detail Form"));
     detail->setObjectName(QStringLiteral("mnuDetailForm"));
     connect(addItem(detail, QStringLiteral("mnuBuyingForm"), QStringLiteral("&Buying")), &QAction::triggered, this,
@@ -84,8 +89,10 @@ void Commands::buildMenus()
     });
 
     QMenu *tools = menu(QStringLiteral("mnuTools"), QStringLiteral("&Tools"));
-    addItem(tools, QStringLiteral("mnuViewCalculator"), QStringLiteral("&Calculator"));
-    addItem(tools, QStringLiteral("mnuViewContacts"), QStringLiteral("C&ontacts"));
+    connect(addItem(tools, QStringLiteral("mnuViewCalculator"), QStringLiteral("&Calculator")), &QAction::triggered,
+            this, [this] { Calculator::showModeless(m_window); });
+    connect(addItem(tools, QStringLiteral("mnuViewContacts"), QStringLiteral("C&ontacts")), &QAction::triggered,
+            this, [this] { ContactsWindow::open(m_window, m_window->dataSource(5)); });
     connect(addItem(tools, QStringLiteral("mnuThemeEditor"), QStringLiteral("&Theme Editor")), &QAction::triggered,
             this, [this] { ThemeEditor::showModeless(m_window); });
 
@@ -105,7 +112,8 @@ void Commands::buildMenus()
     connect(addItem(help, QStringLiteral("mnuViewReadme"), QStringLiteral("View &Readme File")), &QAction::triggered,
             this, [this] { openDocument(QStringLiteral("readme.txt")); });
     help->addSeparator();
-    addItem(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About Gavelry..."));
+    connect(addItem(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About Gavelry...")), &QAction::triggered,
+            this, [this] { AboutWindow::showModal(m_window); });
 }
 
 void Commands::buildToolbar()
@@ -137,7 +145,11 @@ void Commands::toolbarButtonClicked(const QString &key)
         chooseNewAuction();
     else if (key == u"Properties")
         showPreferencesModal();
-    // "Reports", "Links" and "Contacts" open their windows once those exist.
+    else if (key == u"Links")
+        LinksWindow::open(m_window);
+    else if (key == u"Contacts")
+        ContactsWindow::open(m_window, m_window->dataSource(5));
+    // "Reports" opens its window once that exists.
 }
 
 void Commands::newBuyerAuction()

@@ -3,12 +3,14 @@
 #include "core/AppContext.h"
 #include "core/DeliveredDatabase.h"
 #include "core/ErrorTrap.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Platform.h"
 #include "core/UserSettings.h"
 #include "core/db/Database.h"
 #include "core/ui/QtPlatform.h"
 #include "core/ui/SplashWindow.h"
 #include "core/ui/WindowRegistry.h"
+#include "online/CurlMulti.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +59,10 @@ MainWindow *startUp()
         const QString databaseFile = AppContext::appFile(QStringLiteral("Biddery.mdb"));
         Database::OpenOptions options;
         options.password = deploymentPassword();
-        context.databaseHandle = Database::open(databaseFile, options);
+        // Brought up to date before anything reads it; a refused file is not kept.
+        const auto database = Database::open(databaseFile, options);
+        SchemaUpgrade::run(database);
+        context.databaseHandle = database;
         if (context.databaseHandle->isReadOnly())
             showMessage(readOnlyDatabaseText(databaseFile), MsgIcon::Exclamation);
 
@@ -102,6 +107,7 @@ int runGavelry(int &argc, char **argv)
     QApplication::setApplicationName(executableName());
     QApplication::setApplicationVersion(QStringLiteral("2.1.2"));
     Platform::install(std::make_unique<QtPlatform>());
+    CurlMulti::globalInit();
 
     // The splash window closes before the main window shows: that must not
     // count as the last window closing.

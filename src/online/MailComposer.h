@@ -2,10 +2,15 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
 
 namespace gavelry {
+
+class SmtpClient;
 
 // Form2, "Letter Generation": the one place where mail is written and sent.
 // Callers fill the boxes, then show it modally (the winner letters) or
@@ -18,13 +23,35 @@ public:
     static MailComposer *instance(QWidget *owner);
     static MailComposer *openInstance();
 
+    ~MailComposer() override;
+
     QLineEdit *toTB = nullptr;
     QLineEdit *fromTB = nullptr;
     QLineEdit *subjectTB = nullptr;
     QPlainTextEdit *Text1 = nullptr;
 
+    // The header values Send hands to the mail component, in its order.
+    // The Message-Id takes its date and seconds from the program's clock.
+    static QString messageId(const QString &from);
+    static QString contentLength(const QString &body);
+
+    void send();
+    void copyToClipboard();
+
 private:
     explicit MailComposer(QWidget *parent);
+    void buildLayout();
+    bool checkBeforeSending();
+    void startSending();
+    void setSending(bool sending);
+    void onStateChanged(int state);
+    void onError(const QString &description);
+
+    QPushButton *m_cmdSend = nullptr;
+    QStatusBar *m_status = nullptr;
+    QLabel *m_statusPanel = nullptr;
+    SmtpClient *m_smtp = nullptr;
+    bool m_sending = false;
 };
 
 } // namespace gavelry

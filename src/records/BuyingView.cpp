@@ -1,6 +1,7 @@
 #include "BuyingView.h"
 #include "AlarmOptionsWindow.h"
 #include "DatePicker.h"
+#include "LetterComposer.h"
 #include "contacts/ContactRecorder.h"
 #include "core/AppContext.h"
 #include "core/ErrorTrap.h"
@@ -244,6 +245,7 @@ void BuyingView::buildLayout()
     });
     connect(alarms, &QPushButton::clicked, this, &BuyingView::openAlarms);
     connect(go, &QPushButton::clicked, this, &BuyingView::goToAuction);
+    connect(letter, &QPushButton::clicked, this, &BuyingView::generateLetter);
 }
 
 void BuyingView::bindBoxes()
@@ -362,6 +364,12 @@ void BuyingView::showAlarmOptions(const QString &id)
 void BuyingView::goToAuction()
 {
     Platform::instance().shellOpen(linkTB->text(), this);
+}
+
+void BuyingView::generateLetter()
+{
+    LetterComposer::showBuyerLetter(
+        {this, datPrimaryRS()->recordset(), sellerEmailTB->text(), idTB->text(), totalL->text()});
 }
 
 void BuyingView::keyPressEvent(QKeyEvent *event)

@@ -52,6 +52,7 @@ public:
     void updateRecord();
     void openAlarms();
     void goToAuction();
+    void generateLetter();
 
 public Q_SLOTS:
     void reject() override;

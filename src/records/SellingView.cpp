@@ -1,5 +1,6 @@
 #include "SellingView.h"
 #include "DatePicker.h"
+#include "LetterComposer.h"
 #include "UserLocation.h"
 #include "contacts/ContactRecorder.h"
 #include "core/AppContext.h"
@@ -100,9 +101,7 @@ void SellingView::buildLayout()
     auto *cmdDelete = addButton(QStringLiteral("cmdDelete"), QStringLiteral("&Delete"), QStringLiteral("Delete This Record"));
     auto *cmdUpdate = addButton(QStringLiteral("cmdUpdate"), QStringLiteral("&Update"), QStringLiteral("Update This Record"));
     auto *cmdClose = addButton(QStringLiteral("cmdClose"), QStringLiteral("&Done"), QStringLiteral("Leave This Screen"));
-    // The seller's winner letter is wired when winner letters arrive.
     auto *letter = addButton(QStringLiteral("Command6"), QStringLiteral("Generate Winning Letter"), QString());
-    letter->setEnabled(false);
     cmdAdd->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     cmdDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
     cmdUpdate->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -143,6 +142,7 @@ void SellingView::buildLayout()
         Platform::instance().setBusyPointer(false);
         close();
     });
+    connect(letter, &QPushButton::clicked, this, &SellingView::generateWinningLetter);
 }
 
 QWidget *SellingView::buildGeneralTab()
@@ -377,6 +377,12 @@ void SellingView::updateRecord()
 void SellingView::goToAuction()
 {
     trapped([&] { Platform::instance().shellOpen(linkTB->text(), this); });
+}
+
+void SellingView::generateWinningLetter()
+{
+    LetterComposer::showSellerLetter(
+        {this, datPrimaryRS()->recordset(), buyerEmailTB->text(), idTB->text(), totalL->text()});
 }
 
 void SellingView::keyPressEvent(QKeyEvent *event)

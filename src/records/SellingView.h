@@ -73,6 +73,7 @@ public:
     void deleteRecord();
     void updateRecord();
     void goToAuction();
+    void generateWinningLetter();
 
 public Q_SLOTS:
     void reject() override;

@@ -7,6 +7,7 @@
 
 #include "core/DateText.h"
 #include "core/DeliveredDatabase.h"
+#include "core/SchemaUpgrade.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
 
@@ -40,7 +41,7 @@ const QHash<QString, QStringList> &expectedTables()
           "Address VARCHAR(50)", "Address2 VARCHAR(50)", "City VARCHAR(50)", "State VARCHAR(50)", "Zip VARCHAR(50)",
           "SMTPHost TEXT", "EbayID TEXT", "EbayPassword TEXT", "ImageHost TEXT", "ImageHostUsername TEXT",
           "ImageHostPassword TEXT", "ImageHostDirectory TEXT", "ImageHostURL TEXT", "Browser TEXT",
-          "BrowserType TEXT"}},
+          "BrowserType TEXT", "SMTPUser TEXT =''", "SMTPPassword TEXT =''", "SMTPSecurity TEXT ='none'"}},
         {QStringLiteral("Contacts"),
          {"Name TEXT", "Email TEXT", "Address TEXT", "Address2 TEXT", "City TEXT", "State TEXT", "Zip TEXT",
           "Comments TEXT", "URL TEXT", "Auction ID TEXT"}},
@@ -151,7 +152,8 @@ private Q_SLOTS:
         std::sort(expected.begin(), expected.end());
         std::sort(actual.begin(), actual.end());
         QCOMPARE(actual, expected);
-        QCOMPARE(m_db->userVersion(), 1);
+        QCOMPARE(m_db->userVersion(), 2);
+        QCOMPARE(SchemaUpgrade::newestVersion(), 2);
     }
 
     void columns_data()
@@ -192,8 +194,10 @@ private Q_SLOTS:
         auto user = m_db->openRecordSet(QStringLiteral("userinfo"));
         QCOMPARE(user->recordCount(), 1);
         QCOMPARE(user->field(QStringLiteral("ID")).toInt64(), 1);
-        for (int i = 1; i < user->columnCount(); ++i)
-            QCOMPARE(user->field(i), Value(QString()));
+        for (int i = 1; i < user->columnCount(); ++i) {
+            const bool security = user->column(i).name == u"SMTPSecurity";
+            QCOMPARE(user->field(i), Value(security ? QStringLiteral("none") : QString()));
+        }
 
         auto ebay = m_db->openRecordSet(QStringLiteral("EbayData"));
         QCOMPARE(ebay->recordCount(), 1);
@@ -348,7 +352,7 @@ private Q_SLOTS:
             Database::OpenOptions options;
             options.password = QStringLiteral("Setup42");
             auto db = Database::open(database, options);
-            QCOMPARE(db->userVersion(), 1);
+            QCOMPARE(db->userVersion(), SchemaUpgrade::newestVersion());
             QCOMPARE(db->openRecordSet(QStringLiteral("userinfo"))->recordCount(), 1);
             QCOMPARE(db->openStoredQuery(QStringLiteral("AuctionsEnding"))->columnCount(), 4);
             // The user's own data from now on.

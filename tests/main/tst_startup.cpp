@@ -10,7 +10,9 @@
 #include "support/TestData.h"
 
 #include "core/AppContext.h"
+#include "core/DeliveredDatabase.h"
 #include "core/ErrorTrap.h"
+#include "core/SchemaUpgrade.h"
 #include "core/UserPreferences.h"
 #include "core/UserSettings.h"
 #include "core/db/Database.h"
@@ -394,6 +396,7 @@ private Q_SLOTS:
         QTest::newRow("zero-length file") << QStringLiteral("truncate") << ErrorCode::NotADatabase;
         QTest::newRow("wrong password") << QStringLiteral("password") << ErrorCode::NotADatabase;
         QTest::newRow("no Gavelry.ini") << QStringLiteral("noini") << ErrorCode::FileNotFound;
+        QTest::newRow("made by a newer Gavelry") << QStringLiteral("newer") << ErrorCode::NotADatabase;
     }
 
     void startUpFailsOnUnusableDatabase()
@@ -415,6 +418,9 @@ private Q_SLOTS:
             ini.write("[Database]\nPassword=Tst124\n");
         } else if (damage == u"noini") {
             QVERIFY(QFile::remove(folder.file(QStringLiteral("Gavelry.ini"))));
+        } else if (damage == u"newer") {
+            folder.openSecondConnection()->execute(
+                QStringLiteral("PRAGMA user_version = %1").arg(SchemaUpgrade::newestVersion() + 1));
         }
         const QByteArray before = [&] {
             QFile f(folder.databasePath());
@@ -446,6 +452,34 @@ private Q_SLOTS:
         // Nothing was written into the file that failed.
         QFile after(folder.databasePath());
         QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), before);
+    }
+
+    // A file from an earlier release is brought up to date before anything
+    // reads it: no message, the user's rows kept, the preferences read.
+    void startUpUpgradesAnOlderDatabase()
+    {
+        TestAppFolder folder;
+        QVERIFY(QFile::remove(folder.databasePath()));
+        {
+            auto old = Database::create(folder.databasePath(), QString::fromLatin1(TestAppFolder::Password));
+            old->executeScript(QStringLiteral("BEGIN;\n") + DeliveredDatabase::schemaSql() + u'\n'
+                               + DeliveredDatabase::rowsSql() + QStringLiteral("\nCOMMIT;"));
+            old->execute(QStringLiteral("UPDATE userinfo SET EbayID = 'ada-sells'"));
+            old->execute(QStringLiteral("INSERT INTO buying ([ID]) VALUES ('0042')"));
+            QCOMPARE(old->userVersion(), 1);
+        }
+        AppContext::setAppFolder(folder.path());
+
+        QPointer<MainWindow> main = startUp();
+
+        QVERIFY(main);
+        QCOMPARE(m_platform->messageTexts(), QStringList());
+        auto db = AppContext::instance().databaseHandle;
+        QCOMPARE(db->userVersion(), SchemaUpgrade::newestVersion());
+        QCOMPARE(AppContext::instance().preferences->EbayUserID.toText(), QStringLiteral("ada-sells"));
+        QCOMPARE(db->openRecordSet(QStringLiteral("SELECT SMTPSecurity FROM userinfo"))->field(0).toText(),
+                 QStringLiteral("none"));
+        QCOMPARE(main->dataSource(2)->recordset()->field(QStringLiteral("ID")).toText(), QStringLiteral("0042"));
     }
 
     // userinfo without rows: the engine's "no current record" is reported

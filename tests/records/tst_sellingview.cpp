@@ -295,8 +295,7 @@ private Q_SLOTS:
     {
         Fixture f;
         SellingView view;
-        for (const auto &[name, caption] : {std::pair{"Command6", "Generate Winning Letter"},
-                                            std::pair{"cmdUploadImages", "Upload Images"},
+        for (const auto &[name, caption] : {std::pair{"cmdUploadImages", "Upload Images"},
                                             std::pair{"Command10", "Start  Auction"}}) {
             auto *button = view.findChild<QAbstractButton *>(QString::fromLatin1(name));
             QVERIFY2(button, name);

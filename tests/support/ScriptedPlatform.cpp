@@ -73,6 +73,12 @@ QString ScriptedPlatform::chooseOpenFile(const QString &initialPath, QObject *)
     return nextOr(m_files, initialPath);
 }
 
+bool ScriptedPlatform::startProgram(const QString &program, const QStringList &arguments)
+{
+    started.append(QStringList{program} + arguments);
+    return startSucceeds;
+}
+
 ScriptedPlatform *ScriptedPlatform::install()
 {
     auto platform = std::make_unique<ScriptedPlatform>();
@@ -94,6 +100,7 @@ void ScriptedPlatform::clear()
     messages.clear();
     opened.clear();
     helpShown.clear();
+    started.clear();
     beeps = 0;
     busyChanges = 0;
     m_answers.clear();

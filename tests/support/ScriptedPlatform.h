@@ -33,6 +33,7 @@ public:
     qint32 chooseColor(qint32 initial, QObject *owner) override;
     FontChoice chooseFont(const FontChoice &initial, QObject *owner) override;
     QString chooseOpenFile(const QString &initialPath, QObject *owner) override;
+    bool startProgram(const QString &program, const QStringList &arguments) override;
 
     // Installs a fresh scripted platform and returns it (owned by Platform).
     static ScriptedPlatform *install();
@@ -49,6 +50,11 @@ public:
     std::function<void(const Message &)> onMessage;
     // When set, showing help fails with this description.
     QString helpFailure;
+
+    // Programs started, each as its path followed by its arguments; whether
+    // starting one succeeds.
+    QList<QStringList> started;
+    bool startSucceeds = true;
 
     QList<Message> messages;
     QStringList opened;

@@ -1,10 +1,13 @@
 #include "PreferencesDialog.h"
 #include "../AppContext.h"
 #include "../ErrorTrap.h"
+#include "../SmtpAccount.h"
 #include "../UserPreferences.h"
 #include "../db/Database.h"
 #include "../db/RecordSet.h"
+#include "../db/Transaction.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,6 +76,9 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     auto *host = new QWidget;
     auto *hostForm = new QFormLayout(host);
     hostForm->addRow(QStringLiteral("SMTP Host (Outgoing mail)"), addBox(QStringLiteral("smtpTB"), 0, false));
+    hostForm->addRow(QStringLiteral("SMTP user name"), addBox(QStringLiteral("smtpUserTB"), 0, false));
+    hostForm->addRow(QStringLiteral("SMTP password"), addBox(QStringLiteral("smtpPasswordTB"), 0, true));
+    hostForm->addRow(QStringLiteral("SMTP security"), addSecurityChoice());
     hostForm->addRow(QStringLiteral("Image Host URL"), addBox(QStringLiteral("imageHostURLTB"), 0, false));
     hostForm->addRow(QStringLiteral("FTP Host"), addBox(QStringLiteral("imageHostTB"), 0, false));
     hostForm->addRow(QStringLiteral("FTP Host username"), addBox(QStringLiteral("imageHostUsernameTB"), 0, false));
@@ -115,15 +121,30 @@ QLineEdit *PreferencesDialog::addBox(const QString &name, int maxLength, bool ma
     return edit;
 }
 
+QComboBox *PreferencesDialog::addSecurityChoice()
+{
+    auto *choice = new QComboBox;
+    choice->setObjectName(QStringLiteral("smtpSecurityCB"));
+    choice->addItem(QStringLiteral("None"), smtpSecurityText(SmtpSecurity::None));
+    choice->addItem(QStringLiteral("STARTTLS"), smtpSecurityText(SmtpSecurity::StartTls));
+    choice->addItem(QStringLiteral("SSL/TLS"), smtpSecurityText(SmtpSecurity::SslTls));
+    return choice;
+}
+
 QLineEdit *PreferencesDialog::box(const QString &name) const
 {
     return findChild<QLineEdit *>(name);
 }
 
+QComboBox *PreferencesDialog::securityChoice() const
+{
+    return findChild<QComboBox *>(QStringLiteral("smtpSecurityCB"));
+}
+
 void PreferencesDialog::loadRow()
 {
     m_tabs->setCurrentIndex(0);
-    trapped([&] {
+    const bool loaded = trapped([&] {
         const auto rs = AppContext::instance().database()->openRecordSet(
             QStringLiteral("SELECT [First Name],[Last Name],Email,Address ")
             + QStringLiteral(",Address2,City,State,Zip,Browser,BrowserType,SMTPhost,EbayID,EbayPassword,ImageHost,")
@@ -131,12 +152,39 @@ void PreferencesDialog::loadRow()
         for (const BoxColumn &bc : LoadOrder)
             box(QString::fromLatin1(bc.box))->setText(rs->field(QString::fromLatin1(bc.column)).displayText());
     });
+    // A row that could not be read is reported once, not once per statement.
+    if (loaded)
+        loadSmtpSignIn();
+}
+
+void PreferencesDialog::loadSmtpSignIn()
+{
+    trapped([&] {
+        const auto rs = AppContext::instance().database()->openRecordSet(
+            QStringLiteral("SELECT SMTPUser, SMTPPassword, SMTPSecurity FROM userinfo"), RecordSetType::Snapshot);
+        box(QStringLiteral("smtpUserTB"))->setText(rs->field(QStringLiteral("SMTPUser")).displayText());
+        box(QStringLiteral("smtpPasswordTB"))->setText(rs->field(QStringLiteral("SMTPPassword")).displayText());
+        const SmtpSecurity security = smtpSecurityFromText(rs->field(QStringLiteral("SMTPSecurity")).displayText());
+        securityChoice()->setCurrentIndex(securityChoice()->findData(smtpSecurityText(security)));
+    });
+}
+
+void PreferencesDialog::saveSmtpSignIn()
+{
+    AppContext::instance().database()->execute(
+        QStringLiteral("UPDATE userinfo SET SMTPUser = :user, SMTPPassword = :password, SMTPSecurity = :security "
+                       "WHERE id > 0"),
+        {{QStringLiteral("user"), Value(box(QStringLiteral("smtpUserTB"))->text())},
+         {QStringLiteral("password"), Value(box(QStringLiteral("smtpPasswordTB"))->text())},
+         {QStringLiteral("security"), Value(securityChoice()->currentData().toString())}});
 }
 
 void PreferencesDialog::update()
 {
     const auto text = [this](const char *name) { return Value(box(QString::fromLatin1(name))->text()); };
     const bool saved = trapped([&] {
+        // The row and the sign-in are saved together or not at all.
+        Transaction transaction(AppContext::instance().database());
         AppContext::instance().database()->execute(
             QStringLiteral("UPDATE userinfo SET [First Name] = :first, [Last Name] = :last, Email = :email, "
                            "Address = :address, Address2 = :address2, City = :city, State = :state, Zip = :zip, "
@@ -159,6 +207,8 @@ void PreferencesDialog::update()
              {QStringLiteral("ftppassword"), text("imageHostPasswordTB")},
              {QStringLiteral("ftpdir"), text("imageHostDirTB")},
              {QStringLiteral("imageurl"), text("imageHostURLTB")}});
+        saveSmtpSignIn();
+        transaction.commit();
     });
     if (saved)
         loadPreferences();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 class QTabWidget;
 
@@ -21,8 +22,11 @@ public:
     static void showModal(QWidget *owner);
     static PreferencesDialog *openInstance();
 
-    // The sixteen boxes in load order.
+    // A box by objectName: the sixteen of the userinfo row and the SMTP
+    // sign-in's smtpUserTB and smtpPasswordTB.
     QLineEdit *box(const QString &name) const;
+    // smtpSecurityCB: none, STARTTLS or SSL/TLS.
+    QComboBox *securityChoice() const;
 
     void loadRow();
     void update();
@@ -30,6 +34,10 @@ public:
 private:
     explicit PreferencesDialog(QWidget *parent);
     QLineEdit *addBox(const QString &name, int maxLength, bool masked);
+    QComboBox *addSecurityChoice();
+    // The SMTP sign-in has statements of its own beside the row's fixed ones.
+    void loadSmtpSignIn();
+    void saveSmtpSignIn();
 
     QTabWidget *m_tabs;
 };

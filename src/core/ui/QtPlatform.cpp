@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QUrl>
 
 namespace gavelry {
@@ -111,6 +112,11 @@ QString QtPlatform::chooseOpenFile(const QString &initialPath, QObject *owner)
 {
     const QString chosen = QFileDialog::getOpenFileName(dialogParent(owner), QString(), initialPath);
     return chosen.isEmpty() ? initialPath : QDir::toNativeSeparators(chosen);
+}
+
+bool QtPlatform::startProgram(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
 }
 
 } // namespace gavelry

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <curl/curl.h>
+
+namespace gavelry {
+
+// One libcurl easy handle run by CurlMulti. The owner sets the handle's
+// options, connects finished and calls start(). Deleting the transfer (or
+// abort()) takes it out of the multi handle cleanly; events already posted
+// for it are dropped with it.
+class CurlTransfer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CurlTransfer(QObject *parent = nullptr);
+    ~CurlTransfer() override;
+
+    CURL *handle() const { return m_easy; }
+    bool isRunning() const { return m_running; }
+
+    void start();
+    void abort();
+
+    // Runs `event` on the event loop after everything posted before it,
+    // unless the transfer is gone by then. libcurl's callbacks use this
+    // instead of calling the program directly.
+    template<typename F>
+    void post(F &&event)
+    {
+        QMetaObject::invokeMethod(this, std::forward<F>(event), Qt::QueuedConnection);
+    }
+
+Q_SIGNALS:
+    // code is libcurl's result; description its detailed text, empty for
+    // success.
+    void finished(int code, const QString &description);
+
+private:
+    friend class CurlMulti;
+    void completed(CURLcode code);
+    static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+    CURL *m_easy = nullptr;
+    bool m_running = false;
+    bool m_aborting = false;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+} // namespace gavelry

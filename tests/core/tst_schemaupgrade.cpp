@@ -1,0 +1,249 @@
+// Schema upgrades: an existing database brought up to the program's schema
+// by numbered steps, each all or nothing; a file the program cannot upgrade
+// refused without being written.
+#include "ErrorCodeOf.h"
+
+#include "core/DeliveredDatabase.h"
+#include "core/RuntimeError.h"
+#include "core/SchemaUpgrade.h"
+#include "core/db/Database.h"
+#include "core/db/RecordSet.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace gavelry;
+using test::errorCodeOf;
+
+namespace {
+
+const QString Password = QStringLiteral("Up9rad");
+
+// A file as the first release delivered it: the base schema and its rows,
+// no step run.
+std::shared_ptr<Database> makeVersion1(const QString &path)
+{
+    auto db = Database::create(path, Password);
+    db->executeScript(QStringLiteral("BEGIN;\n") + DeliveredDatabase::schemaSql() + u'\n'
+                      + DeliveredDatabase::rowsSql() + QStringLiteral("\nCOMMIT;"));
+    return db;
+}
+
+std::shared_ptr<Database> reopen(const QString &path, bool readOnly = false)
+{
+    Database::OpenOptions options;
+    options.password = Password;
+    options.readOnly = readOnly;
+    return Database::open(path, options);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QVector<QVector<Value>> rows(Database &db, const QString &sql)
+{
+    return db.openRecordSet(sql, RecordSetType::Snapshot)->getRows();
+}
+
+QStringList columnNames(Database &db, const QString &table)
+{
+    QStringList names;
+    for (const Column &c : db.tableColumns(table))
+        names << c.name;
+    return names;
+}
+
+// Every table, view and index with the statement that made it.
+QStringList schemaOf(Database &db)
+{
+    QStringList objects;
+    for (const auto &row : rows(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY name")))
+        objects << row[0].displayText() + u' ' + row[1].displayText() + u'\n' + row[2].displayText();
+    return objects;
+}
+
+// A user's data of every kind the tables hold.
+void addUserRows(Database &db)
+{
+    db.execute(QStringLiteral("UPDATE userinfo SET [First Name] = 'Ada', Email = 'ada@example.com', "
+                              "SMTPHost = 'mail.example.com:587', EbayPassword = 'e-secret', Zip = NULL"));
+    db.execute(QStringLiteral("INSERT INTO buying ([ID], [Item], [bid], [Quantity], [Close Date], [Alarm Enabled]) "
+                              "VALUES ('0042', 'Lamp', 12.5, 2, '2024-05-08 18:00:00', 1)"));
+    db.execute(QStringLiteral("INSERT INTO selling ([ID], [Item], [Sold Price], [Ad BGColor]) "
+                              "VALUES ('7', 'Chair', 99.99, '16777215')"));
+    db.execute(QStringLiteral("INSERT INTO Contacts ([Name], [Email]) VALUES ('O''Brien', 'ob@example.com')"));
+    db.execute(QStringLiteral("INSERT INTO themes ([ThemeName], [TitleFontSize]) VALUES ('Plain', '12')"));
+    db.execute(QStringLiteral("DELETE FROM auctionLinks WHERE [Site] = 'HiBid'"));
+}
+
+const QStringList UserTables = {QStringLiteral("buying"), QStringLiteral("selling"), QStringLiteral("Contacts"),
+                                QStringLiteral("themes"), QStringLiteral("auctionLinks"),
+                                QStringLiteral("shippingLinks"), QStringLiteral("EbayData")};
+
+} // namespace
+
+class SchemaUpgradeTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString path() const { return m_dir->filePath(QStringLiteral("Biddery.mdb")); }
+
+private Q_SLOTS:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { m_dir.reset(); }
+
+    // Nothing of the user's is lost, the new columns carry their defaults,
+    // and a second run (the next start-up) does not write the file at all.
+    void upgradesVersion1FileKeepingItsRows()
+    {
+        auto db = makeVersion1(path());
+        addUserRows(*db);
+        QHash<QString, QVector<QVector<Value>>> before;
+        for (const QString &table : UserTables)
+            before[table] = rows(*db, QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
+        const auto userBefore = rows(*db, QStringLiteral("SELECT * FROM userinfo"));
+        QCOMPARE(columnNames(*db, QStringLiteral("userinfo")).size(), 19);
+
+        SchemaUpgrade::run(db);
+
+        QCOMPARE(db->userVersion(), 2);
+        for (const QString &table : UserTables)
+            QCOMPARE(rows(*db, QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table)), before[table]);
+        const auto userAfter = rows(*db, QStringLiteral("SELECT * FROM userinfo"));
+        QCOMPARE(userAfter.size(), 1);
+        QCOMPARE(userAfter[0].mid(0, 19), userBefore[0]);
+        QCOMPARE(userAfter[0].mid(19), (QVector<Value>{Value(""), Value(""), Value("none")}));
+        // The engine sees the new columns at once.
+        QCOMPARE(columnNames(*db, QStringLiteral("userinfo")).mid(19),
+                 (QStringList{"SMTPUser", "SMTPPassword", "SMTPSecurity"}));
+
+        const QByteArray upgraded = fileBytes(path());
+        SchemaUpgrade::run(db);
+        db.reset();
+        SchemaUpgrade::run(reopen(path()));
+        QCOMPARE(fileBytes(path()), upgraded);
+        QCOMPARE(reopen(path())->userVersion(), 2);
+    }
+
+    // One definition of every column: a new file and an upgraded old one
+    // have the same schema, statement for statement.
+    void upgradedFileMatchesANewOne()
+    {
+        auto old = makeVersion1(path());
+        SchemaUpgrade::run(old);
+        const QString fresh = m_dir->filePath(QStringLiteral("new.mdb"));
+        DeliveredDatabase::create(fresh, Password);
+        auto made = reopen(fresh);
+
+        QCOMPARE(made->userVersion(), SchemaUpgrade::newestVersion());
+        QCOMPARE(old->userVersion(), SchemaUpgrade::newestVersion());
+        QCOMPARE(schemaOf(*old), schemaOf(*made));
+    }
+
+    // Each step is one transaction: a failure anywhere in it undoes the whole
+    // step (the engine's column lists too), and the steps before it stay.
+    void failingStepRollsBackWhole_data()
+    {
+        QTest::addColumn<int>("failingStep");
+        QTest::addColumn<int>("versionAfter");
+        QTest::newRow("first step fails") << 2 << 1;
+        QTest::newRow("second step fails") << 3 << 2;
+    }
+
+    void failingStepRollsBackWhole()
+    {
+        QFETCH(int, failingStep);
+        QFETCH(int, versionAfter);
+        auto db = makeVersion1(path());
+        addUserRows(*db);
+        const QStringList contactColumns = columnNames(*db, QStringLiteral("Contacts"));
+        const auto change = [failingStep](int version) {
+            return [version, failingStep](Database &d) {
+                d.execute(QStringLiteral("ALTER TABLE Contacts ADD COLUMN [Phone%1] TEXT").arg(version));
+                d.execute(QStringLiteral("INSERT INTO Contacts ([Name]) VALUES ('step %1')").arg(version));
+                d.execute(QStringLiteral("UPDATE userinfo SET [First Name] = 'changed by %1'").arg(version));
+                if (version == failingStep)
+                    raise(ErrorCode::EngineGeneric, QStringLiteral("step %1 failed").arg(version));
+            };
+        };
+
+        const int code = errorCodeOf([&] { SchemaUpgrade::run(db, {{2, change(2)}, {3, change(3)}}); });
+
+        QCOMPARE(code, ErrorCode::EngineGeneric);
+        QCOMPARE(db->userVersion(), versionAfter);
+        QStringList expectedColumns = contactColumns;
+        QStringList expectedNames = {QStringLiteral("O'Brien")};
+        QString firstName = QStringLiteral("Ada");
+        if (versionAfter == 2) {
+            expectedColumns << QStringLiteral("Phone2");
+            expectedNames << QStringLiteral("step 2");
+            firstName = QStringLiteral("changed by 2");
+        }
+        QCOMPARE(columnNames(*db, QStringLiteral("Contacts")), expectedColumns);
+        QStringList names;
+        for (const auto &row : rows(*db, QStringLiteral("SELECT [Name] FROM Contacts ORDER BY rowid")))
+            names << row[0].displayText();
+        QCOMPARE(names, expectedNames);
+        QCOMPARE(rows(*db, QStringLiteral("SELECT [First Name] FROM userinfo"))[0][0].displayText(), firstName);
+
+        // The next start-up takes up where this one stopped.
+        SchemaUpgrade::run(db, {{2, change(20)}, {3, change(30)}});
+        QCOMPARE(db->userVersion(), 3);
+    }
+
+    // A file the program cannot bring up to date is refused with a message
+    // that says why, and is left exactly as it was.
+    void refusesWhatItCannotUpgrade_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("made by a newer Gavelry") << SchemaUpgrade::newestVersion() + 1 << false
+                                                 << ErrorCode::NotADatabase << QStringLiteral("newer version of Gavelry");
+        QTest::newRow("newer, opened read-only") << SchemaUpgrade::newestVersion() + 1 << true
+                                                 << ErrorCode::NotADatabase << QStringLiteral("newer version of Gavelry");
+        QTest::newRow("no schema version") << 0 << false << ErrorCode::NotADatabase
+                                           << QStringLiteral("no Gavelry schema version");
+        QTest::newRow("older and write-protected") << 1 << true << ErrorCode::CannotOpenFile
+                                                   << QStringLiteral("write-protected");
+    }
+
+    void refusesWhatItCannotUpgrade()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, readOnly);
+        QFETCH(int, code);
+        QFETCH(QString, reason);
+        {
+            auto db = makeVersion1(path());
+            addUserRows(*db);
+            db->execute(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        }
+        const QByteArray before = fileBytes(path());
+        auto db = reopen(path(), readOnly);
+
+        RuntimeError error;
+        try {
+            SchemaUpgrade::run(db);
+        } catch (const RuntimeError &e) {
+            error = e;
+        }
+
+        QCOMPARE(error.code, code);
+        QVERIFY2(error.description.contains(reason), qPrintable(error.description));
+        QVERIFY2(error.description.contains(path()), qPrintable(error.description));
+        QVERIFY2(error.description.contains(QStringLiteral("has not been changed")), qPrintable(error.description));
+        db.reset();
+        QCOMPARE(fileBytes(path()), before);
+    }
+};
+
+QTEST_MAIN(SchemaUpgradeTest)
+#include "tst_schemaupgrade.moc"
