@@ -16,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -57,14 +56,11 @@ auto normalPointerAfter()
 } // namespace
 
 BuyingView::BuyingView(QWidget *parent)
-    : QDialog(parent)
-    , m_navigator(new DataNavigator(this))
+    : DetailView(parent)
 {
     setObjectName(QStringLiteral("frmbuying"));
     setWindowTitle(QStringLiteral("Buying Detail"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    m_navigator->setObjectName(QStringLiteral("datPrimaryRS"));
-    m_navigator->source()->setObjectName(QStringLiteral("datPrimaryRS"));
 
     buildLayout();
     bindBoxes();
@@ -87,26 +83,6 @@ BuyingView::BuyingView(QWidget *parent)
         showMessage(QStringLiteral("Data error event:") + description, MsgIcon::None, MsgButtons::Ok, this);
         *showDefault = false;
     });
-}
-
-BuyingView::~BuyingView()
-{
-    Platform::instance().setBusyPointer(false);
-}
-
-RecordSource *BuyingView::datPrimaryRS() const
-{
-    return m_navigator->source();
-}
-
-QPushButton *BuyingView::addButton(const QString &name, const QString &caption, const QString &toolTip)
-{
-    auto *button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    if (!toolTip.isEmpty())
-        button->setToolTip(toolTip);
-    button->setAutoDefault(false);
-    return button;
 }
 
 void BuyingView::buildLayout()
@@ -289,24 +265,7 @@ void BuyingView::deleteRecord()
 {
     trapped([&] {
         const auto normalPointer = normalPointerAfter();
-        const auto rs = datPrimaryRS()->recordset();
-        if (!rs)
-            return;
-        if (rs->editMode() == EditMode::Adding) {
-            // A row not yet saved is simply dropped.
-            rs->cancelUpdate();
-        } else {
-            if (rs->eof() || rs->bof())
-                return;
-            rs->deleteCurrent();
-            rs->moveNext();
-        }
-        if (rs->recordCount() > 0) {
-            rs->moveLast();
-        } else {
-            showMessage(QStringLiteral("No More Records."), MsgIcon::None, MsgButtons::Ok, this);
-            close();
-        }
+        deleteAndLand(QStringLiteral("No More Records."));
     });
 }
 
@@ -370,34 +329,6 @@ void BuyingView::generateLetter()
 {
     LetterComposer::showBuyerLetter(
         {this, datPrimaryRS()->recordset(), sellerEmailTB->text(), idTB->text(), totalL->text()});
-}
-
-void BuyingView::keyPressEvent(QKeyEvent *event)
-{
-    // Esc would close the view and so save whatever is typed; the view is
-    // left through its buttons or its close box only.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void BuyingView::reject()
-{
-    // Closing saves what is still pending in the boxes. A failed save keeps
-    // the view open with the edits, unless the user chooses to give them up:
-    // a box he cannot make valid must not keep him in the view for ever.
-    if (!datPrimaryRS()->saveBeforeClose()) {
-        if (showMessage(QStringLiteral("The changes to this auction could not be saved. "
-                                       "Discard them and close?"),
-                        MsgIcon::Exclamation, MsgButtons::YesNo, this)
-            != MsgAnswer::Yes)
-            return;
-        datPrimaryRS()->discardPendingEdits();
-    }
-    Platform::instance().setBusyPointer(false);
-    QDialog::reject();
 }
 
 } // namespace gavelry

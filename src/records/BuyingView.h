@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "DetailView.h"
 
 class QComboBox;
 class QLabel;
@@ -13,18 +13,12 @@ namespace gavelry {
 class DataNavigator;
 class RecordSource;
 
-// frmbuying: one auction the user bids on. The view has no query of its own:
-// the opener hands its record source the row set of a main window list, so
-// the list and the view share one current row.
-class BuyingView : public QDialog
+// frmbuying: one auction the user bids on.
+class BuyingView : public DetailView
 {
     Q_OBJECT
 public:
     explicit BuyingView(QWidget *parent = nullptr);
-    ~BuyingView() override;
-
-    RecordSource *datPrimaryRS() const;
-    DataNavigator *navigator() const { return m_navigator; }
 
     // Bound boxes.
     QLineEdit *idTB;
@@ -54,19 +48,10 @@ public:
     void goToAuction();
     void generateLetter();
 
-public Q_SLOTS:
-    void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void buildLayout();
     void bindBoxes();
     void showAlarmOptions(const QString &id);
-    QPushButton *addButton(const QString &name, const QString &caption, const QString &toolTip);
-
-    DataNavigator *m_navigator;
 };
 
 } // namespace gavelry

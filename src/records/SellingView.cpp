@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,8 +57,7 @@ void addRow(QGridLayout *grid, const QString &label, QWidget *field, bool dollar
 } // namespace
 
 SellingView::SellingView(QWidget *parent)
-    : QDialog(parent)
-    , m_navigator(new DataNavigator(this))
+    : DetailView(parent)
     , m_studio(new StudioTab(this))
 {
     setObjectName(QStringLiteral("frmselling"));
@@ -67,32 +65,10 @@ SellingView::SellingView(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    m_navigator->setObjectName(QStringLiteral("datPrimaryRS"));
-    m_navigator->source()->setObjectName(QStringLiteral("datPrimaryRS"));
 
     buildLayout();
     bindBoxes();
     load();
-}
-
-SellingView::~SellingView()
-{
-    Platform::instance().setBusyPointer(false);
-}
-
-RecordSource *SellingView::datPrimaryRS() const
-{
-    return m_navigator->source();
-}
-
-QPushButton *SellingView::addButton(const QString &name, const QString &caption, const QString &toolTip)
-{
-    auto *button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    if (!toolTip.isEmpty())
-        button->setToolTip(toolTip);
-    button->setAutoDefault(false);
-    return button;
 }
 
 void SellingView::buildLayout()
@@ -337,26 +313,7 @@ void SellingView::newRecord()
 
 void SellingView::deleteRecord()
 {
-    trapped([&] {
-        const auto rs = datPrimaryRS()->recordset();
-        if (!rs)
-            return;
-        if (rs->editMode() == EditMode::Adding) {
-            // A row not yet saved is simply dropped.
-            rs->cancelUpdate();
-        } else {
-            if (rs->eof() || rs->bof())
-                return;
-            rs->deleteCurrent();
-            rs->moveNext();
-        }
-        if (rs->recordCount() > 0) {
-            rs->moveLast();
-        } else {
-            showMessage(QStringLiteral("No More Records"), MsgIcon::None, MsgButtons::Ok, this);
-            close();
-        }
-    });
+    trapped([&] { deleteAndLand(QStringLiteral("No More Records")); });
 }
 
 void SellingView::updateRecord()
@@ -383,34 +340,6 @@ void SellingView::generateWinningLetter()
 {
     LetterComposer::showSellerLetter(
         {this, datPrimaryRS()->recordset(), buyerEmailTB->text(), idTB->text(), totalL->text()});
-}
-
-void SellingView::keyPressEvent(QKeyEvent *event)
-{
-    // Esc would close the view and so save whatever is typed; the view is
-    // left through its buttons or its close box only.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void SellingView::reject()
-{
-    // Closing saves what is still pending in the boxes. A failed save keeps
-    // the view open with the edits, unless the user chooses to give them up:
-    // a box he cannot make valid must not keep him in the view for ever.
-    if (!datPrimaryRS()->saveBeforeClose()) {
-        if (showMessage(QStringLiteral("The changes to this auction could not be saved. "
-                                       "Discard them and close?"),
-                        MsgIcon::Exclamation, MsgButtons::YesNo, this)
-            != MsgAnswer::Yes)
-            return;
-        datPrimaryRS()->discardPendingEdits();
-    }
-    Platform::instance().setBusyPointer(false);
-    QDialog::reject();
 }
 
 } // namespace gavelry

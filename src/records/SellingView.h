@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "DetailView.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,19 +17,14 @@ class RecordSource;
 class StudioTab;
 
 // frmselling: one auction the user runs as seller, with its notes and the
-// Auction Studio in which its listing page is designed. Like the buying
-// view it has no query of its own: the opener hands its record source the
-// row set of a main window list, so list and view share one current row.
-// Unlike it, the record source has no event handling of its own.
-class SellingView : public QDialog
+// Auction Studio in which its listing page is designed. Unlike the buying
+// view, its record source has no event handling of its own.
+class SellingView : public DetailView
 {
     Q_OBJECT
 public:
     explicit SellingView(QWidget *parent = nullptr);
-    ~SellingView() override;
 
-    RecordSource *datPrimaryRS() const;
-    DataNavigator *navigator() const { return m_navigator; }
     StudioTab *studio() const { return m_studio; }
 
     // Lists the stored themes on the studio tab.
@@ -75,12 +70,6 @@ public:
     void goToAuction();
     void generateWinningLetter();
 
-public Q_SLOTS:
-    void reject() override;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void load();
     void readFormTokens(StepTrap &steps);
@@ -88,9 +77,7 @@ private:
     QWidget *buildGeneralTab();
     QWidget *buildNotesTab();
     void bindBoxes();
-    QPushButton *addButton(const QString &name, const QString &caption, const QString &toolTip);
 
-    DataNavigator *m_navigator;
     StudioTab *m_studio;
 };
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace gavelry {
+
+class DataNavigator;
+class RecordSource;
+
+// What the buying and selling views have in common. Neither has a query of
+// its own: the opener hands the navigator's record source the row set of a
+// main window list, so list and view share one current row. Closing saves
+// what is pending; Esc does not close, since closing would save whatever is
+// typed.
+class DetailView : public QDialog
+{
+    Q_OBJECT
+public:
+    ~DetailView() override;
+
+    RecordSource *datPrimaryRS() const;
+    DataNavigator *navigator() const { return m_navigator; }
+
+public Q_SLOTS:
+    // Saves the pending edits first. A failed save keeps the view open with
+    // the edits, unless the user chooses to give them up: a box he cannot
+    // make valid must not keep him in the view for ever.
+    void reject() override;
+
+protected:
+    explicit DetailView(QWidget *parent);
+    void keyPressEvent(QKeyEvent *event) override;
+
+    QPushButton *addButton(const QString &name, const QString &caption, const QString &toolTip);
+    // Deletes the current row (a new row never saved is simply dropped) and
+    // lands on the last row. When no row is left, shows `noMoreRecords` and
+    // closes the view.
+    void deleteAndLand(const QString &noMoreRecords);
+
+    DataNavigator *m_navigator;
+};
+
+} // namespace gavelry
