@@ -225,13 +225,7 @@ private Q_SLOTS:
 
     void letterMatchesExpectedFile_data()
     {
-        QTest::addColumn<QString>("folder");
-        const QDir cases(casesFolder());
-        const QStringList names = cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &name : names)
-            QTest::newRow(qPrintable(name)) << cases.filePath(name);
-        if (names.isEmpty())
-            QTest::newRow("no cases found") << casesFolder();
+        test::addCaseFolderRows(casesFolder());
     }
 
     void letterMatchesExpectedFile()

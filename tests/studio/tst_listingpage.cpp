@@ -4,6 +4,7 @@
 // the image host address (plus an expected message, if any); expected.htm is
 // the page byte for byte.
 
+#include "support/TestData.h"
 #include "support/ScriptedPlatform.h"
 #include "support/TestAppFolder.h"
 
@@ -135,13 +136,7 @@ private Q_SLOTS:
     // form is local and needs none).
     void pageMatchesExpectedFile_data()
     {
-        QTest::addColumn<QString>("folder");
-        const QDir cases(casesFolder());
-        const QStringList names = cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString &name : names)
-            QTest::newRow(qPrintable(name)) << cases.filePath(name);
-        if (names.isEmpty())
-            QTest::newRow("no cases found") << casesFolder();
+        test::addCaseFolderRows(casesFolder());
     }
 
     void pageMatchesExpectedFile()

@@ -1,9 +1,22 @@
 #include "TestData.h"
 #include "core/db/Database.h"
 
+#include <QDir>
 #include <QStringList>
+#include <QTest>
 
 namespace gavelry::test {
+
+void addCaseFolderRows(const QString &casesFolder)
+{
+    QTest::addColumn<QString>("folder");
+    const QDir cases(casesFolder);
+    const QStringList names = cases.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << cases.filePath(name);
+    if (names.isEmpty())
+        QTest::newRow("no cases found") << casesFolder;
+}
 
 void insertRow(Database &db, const QString &table, const Parameters &columns)
 {
