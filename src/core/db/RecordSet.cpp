@@ -92,8 +92,8 @@ struct RecordSet::KeyBlock
     int rowsGiven = 0;   // rows the queries gave, the skipped ones included
 };
 
-// The rowids (and sort values) of the set's rows in its order, rowid last so
-// that rows with equal sort values have a fixed order too. With the close
+// The rowids of the set's rows in its order, rowid last so that rows with
+// equal sort values have a fixed order too. With the close
 // date index this reads the index alone, from where the condition starts.
 QString RecordSet::keyQuery(const QString &seekCondition, int limit) const
 {
