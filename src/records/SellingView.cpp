@@ -9,12 +9,15 @@
 #include "core/db/Database.h"
 #include "core/db/RecordSource.h"
 #include "core/ui/DataNavigator.h"
+#include "core/ui/PreferencesDialog.h"
+#include "online/SellFormFetch.h"
 #include "studio/ui/StudioTab.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -119,6 +122,13 @@ void SellingView::buildLayout()
         close();
     });
     connect(letter, &QPushButton::clicked, this, &SellingView::generateWinningLetter);
+
+    m_sellForm = new SellFormFetch(this);
+    connect(m_studio->Command10, &QPushButton::clicked, this, &SellingView::startAuction);
+    connect(m_sellForm, &SellFormFetch::statusText, this, &SellingView::showStatus);
+    // One fetch at a time: two would mix their documents.
+    connect(m_sellForm, &SellFormFetch::runningChanged, m_studio->Command10,
+            [this](bool running) { m_studio->Command10->setEnabled(!running); });
 }
 
 QWidget *SellingView::buildGeneralTab()
@@ -340,6 +350,41 @@ void SellingView::generateWinningLetter()
 {
     LetterComposer::showSellerLetter(
         {this, datPrimaryRS()->recordset(), buyerEmailTB->text(), idTB->text(), totalL->text()});
+}
+
+void SellingView::startAuction()
+{
+    if (m_sellForm->isRunning())
+        return;
+    const auto preferences = AppContext::instance().preferences;
+    if (preferences->ImageHostURL.isEmpty()) {
+        showMessage(QStringLiteral("You need to set Image Host URL in preferences first."), MsgIcon::Information,
+                    MsgButtons::Ok, this);
+        PreferencesDialog::showModal(this);
+        return;
+    }
+    StepTrap steps;
+    httpAd = m_studio->listingPage(steps, true);
+    // A user ID or password never set gives an empty field.
+    const SellFormValues values{preferences->EbayPassword.displayText(), preferences->EbayUserID.displayText(),
+                                locationTB->text(), titleTB->text(), httpAd};
+    const SellFormTokens tokens{passwordToken, userIDToken, locationToken, titleToken, descriptionToken};
+    steps.run([&] { m_sellForm->start(ebayStartScreenURL, tokens, values); });
+    steps.report();
+}
+
+void SellingView::showStatus(int panel, const QString &text)
+{
+    if (auto *label = status->findChild<QLabel *>(QStringLiteral("Panel%1").arg(panel)))
+        label->setText(text);
+}
+
+void SellingView::hideEvent(QHideEvent *event)
+{
+    // Minimising hides the window too, spontaneously; that is no close.
+    if (!event->spontaneous())
+        m_sellForm->abort();
+    DetailView::hideEvent(event);
 }
 
 } // namespace gavelry

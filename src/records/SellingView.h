@@ -12,6 +12,7 @@ class QTabWidget;
 namespace gavelry {
 
 class DataNavigator;
+class SellFormFetch;
 class StepTrap;
 class RecordSource;
 class StudioTab;
@@ -62,6 +63,8 @@ public:
     QString passwordToken;
     QString locationToken;
     QString ebayStartScreenURL;
+    // The listing page built by the last Start Auction.
+    QString httpAd;
 
     // The buttons' handlers.
     void newRecord();
@@ -69,6 +72,14 @@ public:
     void updateRecord();
     void goToAuction();
     void generateWinningLetter();
+    // "Start  Auction": fetches the sell form and opens it pre-filled.
+    void startAuction();
+    // The running fetch of the sell form, and the page as received.
+    SellFormFetch *sellForm() const { return m_sellForm; }
+
+protected:
+    // A view that closes ends its fetch.
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void load();
@@ -78,7 +89,10 @@ private:
     QWidget *buildNotesTab();
     void bindBoxes();
 
+    void showStatus(int panel, const QString &text);
+
     StudioTab *m_studio;
+    SellFormFetch *m_sellForm;
 };
 
 } // namespace gavelry

@@ -295,13 +295,14 @@ private Q_SLOTS:
     {
         Fixture f;
         SellingView view;
-        for (const auto &[name, caption] : {std::pair{"cmdUploadImages", "Upload Images"},
-                                            std::pair{"Command10", "Start  Auction"}}) {
+        for (const auto &[name, caption] : {std::pair{"cmdUploadImages", "Upload Images"}}) {
             auto *button = view.findChild<QAbstractButton *>(QString::fromLatin1(name));
             QVERIFY2(button, name);
             QCOMPARE(button->text(), QString::fromLatin1(caption));
             QVERIFY(!button->isEnabled());
         }
+        // "Start  Auction" is wired (see tst_sellform).
+        QVERIFY(view.findChild<QAbstractButton *>(QStringLiteral("Command10"))->isEnabled());
         QVERIFY(view.findChild<QStatusBar *>(QStringLiteral("status")));
     }
 

@@ -103,11 +103,11 @@ void StudioTab::buildLayout()
         QStringLiteral("Check this to load your images from your image host specified in preferences"));
     auto *previewButton = addButton(QStringLiteral("Command11"), QStringLiteral("Preview "));
     previewButton->setToolTip(QStringLiteral("Shows your auction in your WWW browser"));
-    // Wired when picture upload and listing submission arrive.
+    // Wired when picture upload arrives.
     auto *upload = addButton(QStringLiteral("cmdUploadImages"), QStringLiteral("Upload Images"));
     upload->setEnabled(false);
-    auto *startAuction = addButton(QStringLiteral("Command10"), QStringLiteral("Start  Auction"));
-    startAuction->setEnabled(false);
+    Command10 = addButton(QStringLiteral("Command10"), QStringLiteral("Start  Auction"));
+    Command10->setToolTip(QStringLiteral("Start this auction on Ebay(tm)"));
     footerTB = new QLineEdit(QStringLiteral(" Type footer here"), this);
     footerTB->setObjectName(QStringLiteral("footerTB"));
 
@@ -134,7 +134,7 @@ void StudioTab::buildLayout()
     actions->addWidget(previewButton);
     actions->addStretch();
     actions->addWidget(upload);
-    actions->addWidget(startAuction);
+    actions->addWidget(Command10);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(themeRow);
@@ -239,7 +239,17 @@ ListingTexts StudioTab::listingTexts() const
 void StudioTab::preview()
 {
     StepTrap steps;
-    const bool remote = previewRemoteCB->isChecked();
+    const QString page = listingPage(steps, previewRemoteCB->isChecked());
+    const QString file = previewFilePath();
+    steps.run([&] { writePreviewFile(file, page); });
+    // The browser is asked even when the file could not be written; the
+    // failure is told afterwards.
+    steps.run([&] { Platform::instance().shellOpen(file, window()); });
+    steps.report();
+}
+
+QString StudioTab::listingPage(StepTrap &steps, bool remote)
+{
     const ListingTexts texts = listingTexts();
     Auction auction;
     Theme theme;
@@ -251,12 +261,7 @@ void StudioTab::preview()
     steps.run([&] {
         page = buildListingPage(theme, auction, remote, [this] { PreferencesDialog::showModal(window()); }, window());
     });
-    const QString file = previewFilePath();
-    steps.run([&] { writePreviewFile(file, page.value_or(QString())); });
-    // The browser is asked even when the file could not be written; the
-    // failure is told afterwards.
-    steps.run([&] { Platform::instance().shellOpen(file, window()); });
-    steps.report();
+    return page.value_or(QString());
 }
 
 } // namespace gavelry

@@ -16,6 +16,7 @@ class QPushButton;
 namespace gavelry {
 
 class CommonDialog;
+class StepTrap;
 struct ListingTexts;
 
 // The selling view's "Auction Studio" tab: the auction's theme, its own
@@ -46,6 +47,11 @@ public:
     void createNewTheme();
     void preview();
 
+    // The auction's listing page built from the boxes in the auction's
+    // stored theme, each step on its own in `steps`; empty when building
+    // failed.
+    QString listingPage(StepTrap &steps, bool remote);
+
     // The theme last chosen here.
     Theme theTheme;
 
@@ -54,6 +60,8 @@ public:
     QCheckBox *previewRemoteCB;
     QLineEdit *footerTB;
     QPushButton *Command7;
+    // "Start  Auction": the selling view handles it.
+    QPushButton *Command10;
     // Bound.
     QLabel *themeLBHidden;
     QLabel *bgcolorL;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace gavelry {
+
+class CurlTransfer;
+
+// Fetches one document with an HTTP(S) GET over libcurl, on the
+// user-interface thread. Certificates are verified, redirects followed (at
+// most five), and a status of 400 or above fails the transfer: an error page
+// is never handed over as the document. The body is kept as bytes and
+// decoded once when it is complete, so a character split between two pieces
+// of data arrives whole.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    // The component's states, as stateChanged reports them.
+    enum State { Idle = 0, Connecting = 1, Receiving = 2, Done = 3, Failed = 4 };
+    // The transfer states of documentOutput.
+    enum Transfer { Begins = 1, Headers = 2, Data = 3, Ended = 5, Aborted = 6 };
+
+    explicit HttpClient(QObject *parent = nullptr);
+    ~HttpClient() override;
+
+    // Starts fetching `url` and returns at once. Throws a RuntimeError when
+    // the address cannot be fetched at all (empty, malformed, not http or
+    // https) or a transfer is already running.
+    void getDoc(const QString &url);
+    // Ends a running transfer; no further events are delivered for it.
+    void abort();
+    bool isRunning() const;
+
+    State state() const { return m_state; }
+    QString stateString() const;
+    QString protocolStateString() const { return m_protocolText; }
+
+    qint64 bytesReceived() const { return m_body.size(); }
+    // The announced length, or -1 when the server did not tell it.
+    qint64 bytesTotal() const { return m_total; }
+    // The complete document, decoded with the charset of its Content-Type
+    // (UTF-8 when none is given or it is unknown); valid after Ended.
+    QString document() const { return m_document; }
+    // The name of the encoding the document was decoded with.
+    QString encoding() const { return m_encoding; }
+    // Why the last transfer failed.
+    QString errorString() const { return m_error; }
+
+    // For the CA file a test trusts; empty uses the system's store.
+    void setCaFile(const QString &path) { m_caFile = path; }
+
+Q_SIGNALS:
+    void stateChanged(int state);
+    void protocolStateChanged(int state);
+    void documentOutput(int transferState);
+
+private:
+    static size_t onData(char *data, size_t size, size_t count, void *self);
+    static size_t onHeader(char *data, size_t size, size_t count, void *self);
+    void received(const QByteArray &piece, qint64 total);
+    void headerLine(const QByteArray &line);
+    void finish(int code, const QString &description);
+    void dropTransfer();
+    bool isCurrent(const CurlTransfer *transfer) const;
+    void setState(State state);
+    void setProtocolText(int code, const QString &text);
+    void decode(const QByteArray &contentType);
+
+    std::unique_ptr<CurlTransfer> m_transfer;
+    State m_state = Idle;
+    QString m_protocolText;
+    QByteArray m_body;
+    qint64 m_total = -1;
+    bool m_headersTold = false;
+    QString m_document;
+    QString m_encoding;
+    QString m_error;
+    QString m_caFile;
+};
+
+} // namespace gavelry

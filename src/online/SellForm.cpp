@@ -1,0 +1,102 @@
+#include "SellForm.h"
+#include "core/AppContext.h"
+#include "core/RuntimeError.h"
+
+#include <QFile>
+#include <QStringEncoder>
+
+namespace gavelry {
+
+namespace {
+
+constexpr int PathFileAccessError = 75;
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// For a double-quoted attribute value and for the textarea's text alike:
+// neither can end early, and character references come back as typed.
+QString escaped(const QString &value)
+{
+    return value.toHtmlEscaped();
+}
+
+QString quotedField(const char *start, const QString &value)
+{
+    return QString::fromLatin1(start) + QLatin1Char('"') + escaped(value) + QStringLiteral("\">");
+}
+
+// The page as pieces of received text and fields put in; tokens are only
+// looked for in the received text, so a value can never be taken for one.
+struct Piece
+{
+    QString text;
+    bool field = false;
+};
+
+void replaceFirst(QList<Piece> &pieces, const QString &token, const QString &field)
+{
+    if (token.isEmpty())
+        return;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].field)
+            continue;
+        const qsizetype at = pieces[i].text.indexOf(token);
+        if (at < 0)
+            continue;
+        const QString text = pieces[i].text;
+        pieces[i].text = text.left(at);
+        pieces.insert(i + 1, {field, true});
+        pieces.insert(i + 2, {text.mid(at + token.size()), false});
+        return;
+    }
+}
+
+} // namespace
+
+QString fillSellForm(const QString &page, const SellFormTokens &tokens, const SellFormValues &values)
+{
+    QList<Piece> pieces{{page, false}};
+    replaceFirst(pieces, tokens.password,
+                 quotedField("<input type=password name=pass size=18 maxlength=64 value=", values.password));
+    replaceFirst(pieces, tokens.userID,
+                 quotedField("<input type=text name=userid size=24 maxlength=64 value=", values.userID));
+    replaceFirst(pieces, tokens.location,
+                 quotedField("<input type=text name=location size=42 maxlength=100 value=", values.location));
+    replaceFirst(pieces, tokens.title, quotedField("<input name=title value=", values.title));
+    replaceFirst(pieces, tokens.description,
+                 QStringLiteral("<textarea name=desc cols=56 rows=8>") + escaped(values.listingPage)
+                     + QStringLiteral("</textarea>"));
+    QString filled;
+    for (const Piece &piece : pieces)
+        filled += piece.text;
+    return filled;
+}
+
+QString sellFormFilePath()
+{
+    return AppContext::appFile(QStringLiteral("44321jdssjKD.htm"));
+}
+
+void writeSellFormFile(const QString &path, const QString &page, const QString &encoding)
+{
+    QFile file(path);
+    const auto failed = [&] {
+        raise(PathFileAccessError,
+              QStringLiteral("Path/File access error (%1: %2)").arg(path, file.errorString()));
+    };
+    const QByteArray name = encoding.isEmpty() ? QByteArray("UTF-8") : encoding.toLatin1();
+    QStringEncoder encoder(name.constData());
+    if (!encoder.isValid())
+        encoder = QStringEncoder(QStringEncoder::Utf8);
+    const QByteArray bytes = encoder.encode(page + QStringLiteral("\r\n"));
+    // Narrowed before the first byte is written, whether the file is new or
+    // was there with wider rights.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly) || !file.setPermissions(OwnerOnly))
+        failed();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        failed();
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        failed();
+}
+
+} // namespace gavelry

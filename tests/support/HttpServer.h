@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace gavelry::test {
+
+// A real web server (Python's http.server under /usr/bin/python3) on a free
+// loopback port, for as long as the object lives. Every GET gets the same
+// page, sent in the given pieces with a pause between them, so the client
+// sees them as separate pieces of data.
+//
+//   HttpServer server({.pieces = {"<html>", "</html>"}});
+//   QVERIFY2(server.start(), qPrintable(server.errorString()));
+class HttpServer
+{
+public:
+    enum Mode { Serve, NotFound, CloseEarly, Redirect, RedirectLoop };
+
+    struct Options
+    {
+        QList<QByteArray> pieces;
+        // NotFound answers 404; CloseEarly announces the whole length, sends
+        // the first piece and closes the connection. Redirect sends the
+        // page's address on once; RedirectLoop never stops redirecting.
+        Mode mode = Serve;
+        QByteArray contentType = "text/html; charset=utf-8";
+    };
+
+    explicit HttpServer(const Options &options);
+    ~HttpServer();
+
+    bool start();
+    QString errorString() const { return m_error; }
+
+    // "http://127.0.0.1:<port>/sell"
+    QString url() const;
+
+private:
+    Options m_options;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_error;
+};
+
+} // namespace gavelry::test

@@ -1,0 +1,86 @@
+"""A web server for tests, on a free loopback port.
+
+Prints "PORT <n>" once it listens and runs until its standard input closes
+(so it never outlives the test that started it). Every GET is answered with
+the pieces given as files (--piece, in order), each sent on its own and
+flushed with a pause between, so that the client receives them as separate
+pieces of data. --mode 404 answers "404 Not Found" with a small page;
+--mode close announces the full length, sends only the first piece and
+closes the connection; --mode redirect sends /sell on to /moved first;
+--mode loop redirects every request to yet another address.
+"""
+
+import argparse
+import http.server
+import socketserver
+import sys
+import threading
+import time
+
+
+def make_handler(pieces, mode, content_type):
+    class Handler(http.server.BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def redirect(self, target):
+            self.send_response(302)
+            self.send_header("Location", target)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+
+        def do_GET(self):
+            if mode == "redirect" and self.path == "/sell":
+                return self.redirect("/moved")
+            if mode == "loop":
+                return self.redirect(self.path + "x")
+            if mode == "404":
+                body = b"<html><body>No such page</body></html>"
+                self.send_response(404)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+                return
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(sum(len(p) for p in pieces)))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.flush()
+            for index, piece in enumerate(pieces):
+                time.sleep(0.15)
+                self.wfile.write(piece)
+                self.wfile.flush()
+                if mode == "close":
+                    break
+            self.close_connection = True
+
+    return Handler
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--piece", action="append", default=[])
+    parser.add_argument("--mode", default="ok", choices=["ok", "404", "close", "redirect", "loop"])
+    parser.add_argument("--content-type", default="text/html; charset=utf-8")
+    options = parser.parse_args()
+    pieces = []
+    for path in options.piece:
+        with open(path, "rb") as handle:
+            pieces.append(handle.read())
+
+    class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+        daemon_threads = True
+
+    server = Server(("127.0.0.1", 0), make_handler(pieces, options.mode, options.content_type))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    print(f"PORT {server.server_address[1]}", flush=True)
+    sys.stdin.read()
+    server.shutdown()
+
+
+if __name__ == "__main__":
+    main()
