@@ -29,4 +29,9 @@ void raise(int code)
     throw RuntimeError{code, standardDescription(code)};
 }
 
+void raiseFileAccess(const QString &path, const QString &reason)
+{
+    raise(ErrorCode::PathFileAccess, QStringLiteral("Path/File access error (%1: %2)").arg(path, reason));
+}
+
 } // namespace gavelry

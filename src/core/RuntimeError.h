@@ -11,6 +11,8 @@ namespace ErrorCode {
 constexpr int Overflow = 6;
 constexpr int TypeMismatch = 13;
 constexpr int FileNotFound = 53;
+constexpr int PathFileAccess = 75;
+constexpr int PathNotFound = 76;
 constexpr int InvalidUseOfNull = 94;
 constexpr int InvalidPropertyValue = 380;
 constexpr int DataConversion = 524;
@@ -46,5 +48,8 @@ struct RuntimeError
 // The standard descriptions of the program's own (non-engine) codes.
 QString standardDescription(int code);
 [[noreturn]] void raise(int code);
+
+// 75, naming the file and what went wrong with it.
+[[noreturn]] void raiseFileAccess(const QString &path, const QString &reason);
 
 } // namespace gavelry

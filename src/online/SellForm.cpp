@@ -1,15 +1,14 @@
 #include "SellForm.h"
 #include "core/AppContext.h"
+#include "core/FileWriter.h"
 #include "core/RuntimeError.h"
 
-#include <QFile>
 #include <QStringEncoder>
 
 namespace gavelry {
 
 namespace {
 
-constexpr int PathFileAccessError = 75;
 constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // For a double-quoted attribute value and for the textarea's text alike:
@@ -78,25 +77,12 @@ QString sellFormFilePath()
 
 void writeSellFormFile(const QString &path, const QString &page, const QString &encoding)
 {
-    QFile file(path);
-    const auto failed = [&] {
-        raise(PathFileAccessError,
-              QStringLiteral("Path/File access error (%1: %2)").arg(path, file.errorString()));
-    };
     const QByteArray name = encoding.isEmpty() ? QByteArray("UTF-8") : encoding.toLatin1();
     QStringEncoder encoder(name.constData());
     if (!encoder.isValid())
         encoder = QStringEncoder(QStringEncoder::Utf8);
-    const QByteArray bytes = encoder.encode(page + QStringLiteral("\r\n"));
-    // Narrowed before the first byte is written, whether the file is new or
-    // was there with wider rights.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly) || !file.setPermissions(OwnerOnly))
-        failed();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        failed();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        failed();
+    // The form carries the user's password: his eyes only.
+    writeWholeFile(path, encoder.encode(page + QStringLiteral("\r\n")), OwnerOnly);
 }
 
 } // namespace gavelry

@@ -28,22 +28,6 @@ namespace gavelry {
 
 namespace {
 
-QLineEdit *box(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QLineEdit *dateBox(const QString &name, QWidget *parent)
-{
-    auto *edit = box(name, parent);
-    edit->setReadOnly(true);
-    // Wide enough for the longest general date.
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 12:00:00 PM")) + 16);
-    return edit;
-}
-
 // The validate event makes the pointer busy and the reposition event makes
 // it normal again. A save that stays on its row, or a record action that
 // fails, is followed by no reposition: this gives the pointer back when such

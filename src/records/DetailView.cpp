@@ -4,6 +4,7 @@
 #include "core/ui/DataNavigator.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace gavelry {
@@ -34,6 +35,21 @@ QPushButton *DetailView::addButton(const QString &name, const QString &caption, 
         button->setToolTip(toolTip);
     button->setAutoDefault(false);
     return button;
+}
+
+QLineEdit *DetailView::box(const QString &name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QLineEdit *DetailView::dateBox(const QString &name, QWidget *parent)
+{
+    auto *edit = box(name, parent);
+    edit->setReadOnly(true);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 12:00:00 PM")) + 16);
+    return edit;
 }
 
 void DetailView::deleteAndLand(const QString &noMoreRecords)

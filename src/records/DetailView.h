@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLineEdit;
 class QPushButton;
 
 namespace gavelry {
@@ -34,6 +35,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
     QPushButton *addButton(const QString &name, const QString &caption, const QString &toolTip);
+    static QLineEdit *box(const QString &name, QWidget *parent);
+    // Read-only (the pickers fill it), wide enough for the longest general date.
+    static QLineEdit *dateBox(const QString &name, QWidget *parent);
     // Deletes the current row (a new row never saved is simply dropped) and
     // lands on the last row. When no row is left, shows `noMoreRecords` and
     // closes the view.

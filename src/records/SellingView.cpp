@@ -31,22 +31,6 @@ namespace gavelry {
 
 namespace {
 
-QLineEdit *box(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QLineEdit *dateBox(const QString &name, QWidget *parent)
-{
-    auto *edit = box(name, parent);
-    edit->setReadOnly(true);
-    // Wide enough for the longest general date.
-    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("12/31/2026 12:00:00 PM")) + 16);
-    return edit;
-}
-
 // One row of a framed group: label, optional "$", box.
 void addRow(QGridLayout *grid, const QString &label, QWidget *field, bool dollar = false)
 {

@@ -1,16 +1,10 @@
 #include "ListingPreview.h"
 #include "core/AppContext.h"
+#include "core/FileWriter.h"
 #include "core/RuntimeError.h"
 
-#include <QFile>
 
 namespace gavelry {
-
-namespace {
-
-constexpr int PathFileAccessError = 75;
-
-} // namespace
 
 Auction listingAuction(const ListingTexts &texts)
 {
@@ -38,19 +32,7 @@ QString previewFilePath()
 
 void writePreviewFile(const QString &path, const QString &page)
 {
-    QFile file(path);
-    const auto failed = [&] {
-        raise(PathFileAccessError,
-              QStringLiteral("Path/File access error (%1: %2)").arg(path, file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        failed();
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + (page + QStringLiteral("\r\n")).toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        failed();
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        failed();
+    writeWholeFile(path, QByteArray("\xEF\xBB\xBF") + (page + QStringLiteral("\r\n")).toUtf8());
 }
 
 } // namespace gavelry

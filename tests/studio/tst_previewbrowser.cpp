@@ -3,6 +3,7 @@
 // bottom theme pictures and both item pictures, and a small script reports
 // what it rendered. A browser that cannot be started fails the test.
 
+#include "support/HeadlessBrowser.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
 #include "support/TestAppFolder.h"
@@ -31,6 +32,8 @@
 #include <QtTest>
 
 using namespace gavelry;
+using test::codePoints;
+using test::runChromium;
 using test::ScriptedPlatform;
 using test::TestAppFolder;
 
@@ -69,52 +72,6 @@ void savePicture(const QString &path, int width)
     QImage image(width, 9, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
     QVERIFY2(image.save(path, "PNG"), qPrintable(path));
-}
-
-QJsonObject runChromium(const QString &page, const QString &profile)
-{
-    const QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    if (browser.isEmpty()) {
-        QTest::qFail("chromium is not installed (package chromium)", __FILE__, __LINE__);
-        return {};
-    }
-    QProcess process;
-    process.start(browser, {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
-                            QStringLiteral("--no-sandbox"), QStringLiteral("--user-data-dir=") + profile,
-                            QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"),
-                            QUrl::fromLocalFile(page).toString()});
-    if (!process.waitForStarted(10000)) {
-        QTest::qFail(qPrintable(QStringLiteral("chromium did not start: ") + process.errorString()), __FILE__,
-                     __LINE__);
-        return {};
-    }
-    if (!process.waitForFinished(45000)) {
-        process.kill();
-        QTest::qFail("chromium did not finish", __FILE__, __LINE__);
-        return {};
-    }
-    const QString dom = QString::fromUtf8(process.readAllStandardOutput());
-    const int start = dom.indexOf(QStringLiteral("<pre id=\"report\">"));
-    const int end = dom.indexOf(QStringLiteral("</pre>"), start);
-    if (start < 0 || end < 0) {
-        QTest::qFail(qPrintable(QStringLiteral("no report from the page; stderr: ")
-                                + QString::fromUtf8(process.readAllStandardError()).right(2000)),
-                     __FILE__, __LINE__);
-        return {};
-    }
-    QString json = dom.mid(start + 17, end - start - 17);
-    json.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return QJsonDocument::fromJson(json.toUtf8()).object();
-}
-
-QJsonArray codePoints(const QString &text)
-{
-    QJsonArray points;
-    for (char32_t c : text.toUcs4())
-        points.append(int(c));
-    return points;
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+
+#include "ScriptServer.h"
 
 namespace gavelry::test {
 
@@ -34,7 +35,7 @@ public:
     ~HttpServer();
 
     bool start();
-    QString errorString() const { return m_error; }
+    QString errorString() const { return m_error.isEmpty() ? m_server.errorString() : m_error; }
 
     // "http://127.0.0.1:<port>/sell"
     QString url() const;
@@ -42,8 +43,7 @@ public:
 private:
     Options m_options;
     QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_port = 0;
+    ScriptServer m_server{QStringLiteral("the web server")};
     QString m_error;
 };
 

@@ -12,11 +12,6 @@ namespace gavelry::test {
 
 namespace {
 
-QString serverScript()
-{
-    return qEnvironmentVariable("GAVELRY_SOURCE_DIR") + QStringLiteral("/tests/support/smtp_server.py");
-}
-
 QString securityArgument(SmtpServer::Security security)
 {
     switch (security) {
@@ -43,23 +38,13 @@ SmtpServer::SmtpServer()
 SmtpServer::SmtpServer(const Options &options)
     : m_options(options)
 {
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
-SmtpServer::~SmtpServer()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-}
+SmtpServer::~SmtpServer() = default;
 
 QString SmtpServer::host() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("127.0.0.1:%1").arg(m_server.port());
 }
 
 QString SmtpServer::certificateFile() const
@@ -92,7 +77,7 @@ bool SmtpServer::start()
         return false;
     }
     QDir(m_dir.path()).mkdir(QStringLiteral("mail"));
-    QStringList arguments{serverScript(), QStringLiteral("--folder"), m_dir.filePath(QStringLiteral("mail")),
+    QStringList arguments{QStringLiteral("--folder"), m_dir.filePath(QStringLiteral("mail")),
                           QStringLiteral("--security"), securityArgument(m_options.security)};
     if (m_options.security != Plain) {
         if (!makeCertificate())
@@ -107,22 +92,7 @@ bool SmtpServer::start()
     if (m_options.stall)
         arguments << QStringLiteral("--stall");
 
-    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("/usr/bin/python3 did not start: ") + m_process.errorString();
-        return false;
-    }
-    while (!m_process.canReadLine()) {
-        if (!m_process.waitForReadyRead(20000)) {
-            m_error = QStringLiteral("the mail server did not report its port (aiosmtpd missing?)");
-            return false;
-        }
-    }
-    const QByteArray line = m_process.readLine().trimmed();
-    m_port = line.startsWith("PORT ") ? line.mid(5).toUShort() : 0;
-    if (m_port == 0)
-        m_error = QStringLiteral("the mail server said '%1' instead of its port").arg(QString::fromUtf8(line));
-    return m_port != 0;
+    return m_server.start(QStringLiteral("smtp_server.py"), arguments);
 }
 
 quint16 SmtpServer::closedPort()

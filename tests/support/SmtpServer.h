@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "ScriptServer.h"
+
 namespace gavelry::test {
 
 // A real mail server (aiosmtpd under /usr/bin/python3) on a free loopback
@@ -47,11 +49,11 @@ public:
     // Starts the server (and makes its certificate for TLS); false with
     // errorString() when it cannot.
     bool start();
-    QString errorString() const { return m_error; }
+    QString errorString() const { return m_error.isEmpty() ? m_server.errorString() : m_error; }
 
     // "127.0.0.1:<port>"
     QString host() const;
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_server.port(); }
     // The server's self-signed certificate for IP 127.0.0.1 (PEM), to be
     // trusted as a CA file; empty without TLS.
     QString certificateFile() const;
@@ -68,8 +70,7 @@ private:
 
     Options m_options;
     QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_port = 0;
+    ScriptServer m_server{QStringLiteral("the mail server (aiosmtpd)")};
     QString m_error;
 };
 

@@ -11,19 +11,11 @@ namespace gavelry::ThemeImages {
 
 namespace {
 
-constexpr int PathFileAccessError = 75;
-constexpr int PathNotFound = 76;
-
-[[noreturn]] void copyFailed(const QString &target, const QString &reason)
-{
-    raise(PathFileAccessError, QStringLiteral("Path/File access error (%1: %2)").arg(target, reason));
-}
-
 QString ensuredFolder()
 {
     const QString path = folder();
     if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
-        raise(PathNotFound, QStringLiteral("Path not found (%1)").arg(path));
+        raise(ErrorCode::PathNotFound, QStringLiteral("Path not found (%1)").arg(path));
     return path;
 }
 
@@ -36,19 +28,19 @@ void writeCopy(const QString &source, const QString &target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        copyFailed(source, in.errorString());
+        raiseFileAccess(source, in.errorString());
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
-        copyFailed(target, out.errorString());
+        raiseFileAccess(target, out.errorString());
     while (!in.atEnd()) {
         const QByteArray block = in.read(64 * 1024);
         if (block.isEmpty() && in.error() != QFileDevice::NoError)
-            copyFailed(source, in.errorString());
+            raiseFileAccess(source, in.errorString());
         if (out.write(block) != block.size())
-            copyFailed(target, out.errorString());
+            raiseFileAccess(target, out.errorString());
     }
     if (!out.commit())
-        copyFailed(target, out.errorString());
+        raiseFileAccess(target, out.errorString());
 }
 
 } // namespace
