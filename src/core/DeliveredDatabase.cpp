@@ -93,10 +93,20 @@ QString productPageUrl(const QString &appFolder)
     return readSetting(appFolder, u"Listing", u"ProductPage").value_or(defaultProductPageUrl());
 }
 
+static QString caFile(const QString &appFolder, QStringView section)
+{
+    const QString file = readSetting(appFolder, section, u"CAFile").value_or(QString());
+    return file.isEmpty() ? QString() : QDir(appFolder).absoluteFilePath(file);
+}
+
 QString smtpCaFile(const QString &appFolder)
 {
-    const QString file = readSetting(appFolder, u"Mail", u"CAFile").value_or(QString());
-    return file.isEmpty() ? QString() : QDir(appFolder).absoluteFilePath(file);
+    return caFile(appFolder, u"Mail");
+}
+
+QString imageHostCaFile(const QString &appFolder)
+{
+    return caFile(appFolder, u"ImageHost");
 }
 
 } // namespace DeploymentSettings

@@ -25,6 +25,8 @@ QString defaultProductPageUrl();
 // an absolute path (a relative one is taken from the application folder);
 // empty when not set, which leaves the system's certificate store.
 QString smtpCaFile(const QString &appFolder);
+// The same for the image host ([ImageHost] CAFile).
+QString imageHostCaFile(const QString &appFolder);
 } // namespace DeploymentSettings
 
 } // namespace gavelry

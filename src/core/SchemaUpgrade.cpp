@@ -21,6 +21,15 @@ void addSmtpAccount(Database &database)
         " CONSTRAINT [SMTPSecurity unknown] CHECK ([SMTPSecurity] IN ('none', 'STARTTLS', 'SSL/TLS'));\n"));
 }
 
+// Version 3: how the connection to the image host is protected. Plain FTP
+// stays the default, so an upload that worked before works unchanged.
+void addImageHostSecurity(Database &database)
+{
+    database.executeScript(QStringLiteral(
+        "ALTER TABLE userinfo ADD COLUMN [ImageHostSecurity] TEXT NOT NULL DEFAULT 'none'"
+        " CONSTRAINT [ImageHostSecurity unknown] CHECK ([ImageHostSecurity] IN ('none', 'explicit TLS'));\n"));
+}
+
 QString fileName(const Database &database)
 {
     return QDir::toNativeSeparators(database.path());
@@ -82,6 +91,7 @@ const std::vector<SchemaStep> &steps()
 {
     static const std::vector<SchemaStep> all{
         {2, addSmtpAccount},
+        {3, addImageHostSecurity},
     };
     return all;
 }

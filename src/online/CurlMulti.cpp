@@ -81,6 +81,16 @@ void CurlMulti::remove(CurlTransfer *transfer)
     transfer->m_running = false;
 }
 
+void CurlMulti::kick(CurlTransfer *transfer, curl_socket_t)
+{
+    if (!m_transfers.contains(transfer->handle()))
+        return;
+    // Pausing and going on again is libcurl's public way to have a
+    // transfer run at once.
+    curl_easy_pause(transfer->handle(), CURLPAUSE_ALL);
+    curl_easy_pause(transfer->handle(), CURLPAUSE_CONT);
+}
+
 int CurlMulti::socketCallback(CURL *, curl_socket_t socket, int what, void *self, void *watch)
 {
     static_cast<CurlMulti *>(self)->watchSocket(socket, what, static_cast<SocketWatch *>(watch));
@@ -161,6 +171,7 @@ void CurlMulti::collectFinished()
         CurlTransfer *transfer = m_transfers.value(easy);
         if (!transfer)
             continue;
+        transfer->finishing();
         remove(transfer);
         transfer->completed(result);
     }

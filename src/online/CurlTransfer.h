@@ -38,6 +38,12 @@ Q_SIGNALS:
     // success.
     void finished(int code, const QString &description);
 
+protected:
+    // Called when libcurl has finished the transfer, before it is taken out
+    // of the multi handle: what libcurl tells only while the handle is in it
+    // (the connection it keeps, for one) can be read here.
+    virtual void finishing() {}
+
 private:
     friend class CurlMulti;
     void completed(CURLcode code);

@@ -1,24 +1,11 @@
 #include "SmtpClient.h"
+#include "HostAddress.h"
 #include "MailText.h"
 #include "SmtpTransfer.h"
 
 #include "core/RuntimeError.h"
 
-#include <QRegularExpression>
-
 namespace gavelry {
-
-namespace {
-
-// What libcurl would read as something other than a host and a port:
-// a user name, a path, a query, blanks.
-bool isHostAndPort(const QString &host)
-{
-    static const QRegularExpression form(QStringLiteral(R"(^(\[[0-9A-Fa-f:.]+\]|[^\s/@?#\[\]:]+)(:\d{1,5})?$)"));
-    return form.match(host).hasMatch();
-}
-
-} // namespace
 
 SmtpClient::SmtpClient(QObject *parent)
     : QObject(parent)

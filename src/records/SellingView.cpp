@@ -4,13 +4,17 @@
 #include "UserLocation.h"
 #include "contacts/ContactRecorder.h"
 #include "core/AppContext.h"
+#include "core/DeliveredDatabase.h"
 #include "core/ErrorTrap.h"
+#include "core/ImageHostSecurity.h"
 #include "core/Platform.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSource.h"
 #include "core/ui/DataNavigator.h"
 #include "core/ui/PreferencesDialog.h"
+#include "online/ImageUpload.h"
 #include "online/SellFormFetch.h"
+#include "studio/ThemeStore.h"
 #include "studio/ui/StudioTab.h"
 
 #include <QFrame>
@@ -113,6 +117,14 @@ void SellingView::buildLayout()
     // One fetch at a time: two would mix their documents.
     connect(m_sellForm, &SellFormFetch::runningChanged, m_studio->Command10,
             [this](bool running) { m_studio->Command10->setEnabled(!running); });
+
+    m_upload = new ImageUpload(this);
+    connect(m_studio->cmdUploadImages, &QPushButton::clicked, this, &SellingView::uploadImages);
+    connect(m_upload, &ImageUpload::statusText, this, &SellingView::showStatus);
+    connect(m_upload, &ImageUpload::runningChanged, this, [this, cmdClose](bool running) {
+        m_studio->cmdUploadImages->setEnabled(!running);
+        cmdClose->setEnabled(!running);
+    });
 }
 
 QWidget *SellingView::buildGeneralTab()
@@ -357,6 +369,51 @@ void SellingView::startAuction()
     steps.report();
 }
 
+void SellingView::uploadImages()
+{
+    if (m_upload->isRunning())
+        return;
+    UploadSettings settings;
+    QList<UploadFile> files;
+    bool ready = false;
+    trapped([&] {
+        Theme &theme = m_studio->theTheme;
+        theme = loadTheme(m_studio->themeLBHidden->text());
+        if (m_studio->image1TB->text().isEmpty() && m_studio->image2TB->text().isEmpty() && !theme.IsValidTheme) {
+            showMessage(QStringLiteral("There are no images to upload."), MsgIcon::Critical, MsgButtons::Ok, this);
+            return;
+        }
+        const auto preferences = AppContext::instance().preferences;
+        settings.host = preferences->ImageHost.displayText();
+        if (settings.host.isEmpty()) {
+            showMessage(QStringLiteral("Must set FTP Host, FTP Username, and FTP Password in preferences first"),
+                        MsgIcon::Critical, MsgButtons::Ok, this);
+            PreferencesDialog::showModal(this);
+            return;
+        }
+        settings.user = preferences->ImageHostUsername;
+        settings.password = preferences->ImageHostPassword;
+        settings.directory = preferences->ImageHostDirectory;
+        settings.security = loadImageHostSecurity();
+        settings.caFile = DeploymentSettings::imageHostCaFile(AppContext::appFolder());
+        files = uploadFiles(m_studio->image1TB->text(), m_studio->imageFileTitle1->text(),
+                            m_studio->image2TB->text(), m_studio->imageFileTitle2->text(),
+                            {theme.ImageBottom.displayText(), theme.ImageTop.displayText(),
+                             theme.ImageRight.displayText(), theme.ImageLeft.displayText()},
+                            AppContext::appFolder());
+        ready = true;
+    });
+    if (ready)
+        m_upload->start(settings, files);
+}
+
+void SellingView::reject()
+{
+    if (m_upload->isRunning())
+        return;
+    DetailView::reject();
+}
+
 void SellingView::showStatus(int panel, const QString &text)
 {
     if (auto *label = status->findChild<QLabel *>(QStringLiteral("Panel%1").arg(panel)))
@@ -366,8 +423,10 @@ void SellingView::showStatus(int panel, const QString &text)
 void SellingView::hideEvent(QHideEvent *event)
 {
     // Minimising hides the window too, spontaneously; that is no close.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         m_sellForm->abort();
+        m_upload->abort();
+    }
     DetailView::hideEvent(event);
 }
 

@@ -12,6 +12,7 @@ class QTabWidget;
 namespace gavelry {
 
 class DataNavigator;
+class ImageUpload;
 class SellFormFetch;
 class StepTrap;
 class RecordSource;
@@ -76,9 +77,17 @@ public:
     void startAuction();
     // The running fetch of the sell form, and the page as received.
     SellFormFetch *sellForm() const { return m_sellForm; }
+    // "Upload Images": sends the listing's pictures to the image host.
+    void uploadImages();
+    ImageUpload *upload() const { return m_upload; }
+
+public Q_SLOTS:
+    // Stays open while pictures are being sent: the upload ends with its
+    // own steps, which need the window.
+    void reject() override;
 
 protected:
-    // A view that closes ends its fetch.
+    // A view that closes ends its fetch and its upload.
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -93,6 +102,7 @@ private:
 
     StudioTab *m_studio;
     SellFormFetch *m_sellForm;
+    ImageUpload *m_upload;
 };
 
 } // namespace gavelry

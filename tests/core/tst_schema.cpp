@@ -41,7 +41,8 @@ const QHash<QString, QStringList> &expectedTables()
           "Address VARCHAR(50)", "Address2 VARCHAR(50)", "City VARCHAR(50)", "State VARCHAR(50)", "Zip VARCHAR(50)",
           "SMTPHost TEXT", "EbayID TEXT", "EbayPassword TEXT", "ImageHost TEXT", "ImageHostUsername TEXT",
           "ImageHostPassword TEXT", "ImageHostDirectory TEXT", "ImageHostURL TEXT", "Browser TEXT",
-          "BrowserType TEXT", "SMTPUser TEXT =''", "SMTPPassword TEXT =''", "SMTPSecurity TEXT ='none'"}},
+          "BrowserType TEXT", "SMTPUser TEXT =''", "SMTPPassword TEXT =''", "SMTPSecurity TEXT ='none'",
+          "ImageHostSecurity TEXT ='none'"}},
         {QStringLiteral("Contacts"),
          {"Name TEXT", "Email TEXT", "Address TEXT", "Address2 TEXT", "City TEXT", "State TEXT", "Zip TEXT",
           "Comments TEXT", "URL TEXT", "Auction ID TEXT"}},
@@ -152,8 +153,8 @@ private Q_SLOTS:
         std::sort(expected.begin(), expected.end());
         std::sort(actual.begin(), actual.end());
         QCOMPARE(actual, expected);
-        QCOMPARE(m_db->userVersion(), 2);
-        QCOMPARE(SchemaUpgrade::newestVersion(), 2);
+        QCOMPARE(m_db->userVersion(), 3);
+        QCOMPARE(SchemaUpgrade::newestVersion(), 3);
     }
 
     void columns_data()
@@ -195,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(user->recordCount(), 1);
         QCOMPARE(user->field(QStringLiteral("ID")).toInt64(), 1);
         for (int i = 1; i < user->columnCount(); ++i) {
-            const bool security = user->column(i).name == u"SMTPSecurity";
+            const bool security = user->column(i).name.endsWith(u"Security");
             QCOMPARE(user->field(i), Value(security ? QStringLiteral("none") : QString()));
         }
 

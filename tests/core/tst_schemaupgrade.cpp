@@ -100,35 +100,53 @@ private Q_SLOTS:
 
     // Nothing of the user's is lost, the new columns carry their defaults,
     // and a second run (the next start-up) does not write the file at all.
-    void upgradesVersion1FileKeepingItsRows()
+    void upgradesOlderFileKeepingItsRows_data()
     {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QStringList>("newColumns");
+        QTest::addColumn<QVector<Value>>("newValues");
+        QTest::newRow("version 1") << 1
+                                   << QStringList{"SMTPUser", "SMTPPassword", "SMTPSecurity", "ImageHostSecurity"}
+                                   << QVector<Value>{Value(""), Value(""), Value("none"), Value("none")};
+        QTest::newRow("version 2") << 2 << QStringList{"ImageHostSecurity"} << QVector<Value>{Value("none")};
+    }
+
+    void upgradesOlderFileKeepingItsRows()
+    {
+        QFETCH(int, version);
+        QFETCH(QStringList, newColumns);
+        QFETCH(QVector<Value>, newValues);
         auto db = makeVersion1(path());
+        const auto &all = SchemaUpgrade::steps();
+        SchemaUpgrade::run(db, std::vector<SchemaStep>(all.begin(), all.begin() + (version - 1)));
+        QCOMPARE(db->userVersion(), version);
         addUserRows(*db);
+        if (version >= 2)
+            db->execute(QStringLiteral("UPDATE userinfo SET SMTPUser = 'ada', SMTPSecurity = 'STARTTLS'"));
         QHash<QString, QVector<QVector<Value>>> before;
         for (const QString &table : UserTables)
             before[table] = rows(*db, QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table));
         const auto userBefore = rows(*db, QStringLiteral("SELECT * FROM userinfo"));
-        QCOMPARE(columnNames(*db, QStringLiteral("userinfo")).size(), 19);
+        const qsizetype oldWidth = columnNames(*db, QStringLiteral("userinfo")).size();
 
         SchemaUpgrade::run(db);
 
-        QCOMPARE(db->userVersion(), 2);
+        QCOMPARE(db->userVersion(), SchemaUpgrade::newestVersion());
         for (const QString &table : UserTables)
             QCOMPARE(rows(*db, QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table)), before[table]);
         const auto userAfter = rows(*db, QStringLiteral("SELECT * FROM userinfo"));
         QCOMPARE(userAfter.size(), 1);
-        QCOMPARE(userAfter[0].mid(0, 19), userBefore[0]);
-        QCOMPARE(userAfter[0].mid(19), (QVector<Value>{Value(""), Value(""), Value("none")}));
+        QCOMPARE(userAfter[0].mid(0, oldWidth), userBefore[0]);
+        QCOMPARE(userAfter[0].mid(oldWidth), newValues);
         // The engine sees the new columns at once.
-        QCOMPARE(columnNames(*db, QStringLiteral("userinfo")).mid(19),
-                 (QStringList{"SMTPUser", "SMTPPassword", "SMTPSecurity"}));
+        QCOMPARE(columnNames(*db, QStringLiteral("userinfo")).mid(oldWidth), newColumns);
 
         const QByteArray upgraded = fileBytes(path());
         SchemaUpgrade::run(db);
         db.reset();
         SchemaUpgrade::run(reopen(path()));
         QCOMPARE(fileBytes(path()), upgraded);
-        QCOMPARE(reopen(path())->userVersion(), 2);
+        QCOMPARE(reopen(path())->userVersion(), SchemaUpgrade::newestVersion());
     }
 
     // One definition of every column: a new file and an upgraded old one

@@ -6,6 +6,7 @@
 #include "support/TestData.h"
 
 #include "core/AppContext.h"
+#include "core/ImageHostSecurity.h"
 #include "core/RuntimeError.h"
 #include "core/SmtpAccount.h"
 #include "core/UserPreferences.h"
@@ -73,12 +74,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("security");
+        QTest::addColumn<QString>("ftpSecurity");
         QTest::newRow("STARTTLS, quote and statement text") << QStringLiteral("mailer@example.com")
                                                             << QStringLiteral("pa'ss; DROP TABLE userinfo; --")
-                                                            << QStringLiteral("STARTTLS");
+                                                            << QStringLiteral("STARTTLS")
+                                                            << QStringLiteral("explicit TLS");
         QTest::newRow("SSL/TLS, blanks kept") << QStringLiteral(" u ") << QStringLiteral("p w ")
-                                              << QStringLiteral("SSL/TLS");
-        QTest::newRow("none, nothing typed") << QString() << QString() << QStringLiteral("none");
+                                              << QStringLiteral("SSL/TLS") << QStringLiteral("none");
+        QTest::newRow("none, nothing typed") << QString() << QString() << QStringLiteral("none")
+                                             << QStringLiteral("explicit TLS");
     }
 
     void preferencesRoundTrip()
@@ -86,6 +90,7 @@ private Q_SLOTS:
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, security);
+        QFETCH(QString, ftpSecurity);
         Fixture f;
         f.db->execute(QStringLiteral("UPDATE userinfo SET SMTPUser = 'old', SMTPPassword = 'old', "
                                      "SMTPSecurity = 'SSL/TLS', SMTPHost = 'smtp.example.com:587'"));
@@ -96,6 +101,7 @@ private Q_SLOTS:
         dialog->box(QStringLiteral("smtpUserTB"))->setText(user);
         dialog->box(QStringLiteral("smtpPasswordTB"))->setText(password);
         dialog->securityChoice()->setCurrentIndex(dialog->securityChoice()->findData(security));
+        dialog->ftpSecurityChoice()->setCurrentIndex(dialog->ftpSecurityChoice()->findData(ftpSecurity));
         dialog->box(QStringLiteral("txtFields(0)"))->setText(QStringLiteral("Ann"));
         pressUpdate(dialog);
 
@@ -107,6 +113,7 @@ private Q_SLOTS:
         QCOMPARE(AppContext::instance().preferences->FirstName.toText(), QStringLiteral("Ann"));
         SmtpAccount expected{user, password, smtpSecurityFromText(security)};
         QVERIFY(sameAccount(loadSmtpAccount(), expected));
+        QCOMPARE(imageHostSecurityText(loadImageHostSecurity()), ftpSecurity);
 
         dialog->close();
         QTRY_VERIFY(!PreferencesDialog::openInstance());
@@ -114,6 +121,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->box(QStringLiteral("smtpUserTB"))->text(), user);
         QCOMPARE(dialog->box(QStringLiteral("smtpPasswordTB"))->text(), password);
         QCOMPARE(dialog->securityChoice()->currentData().toString(), security);
+        QCOMPARE(dialog->ftpSecurityChoice()->currentData().toString(), ftpSecurity);
     }
 
     // The SMTP password is a secret like the other two: typed and shown as

@@ -35,7 +35,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -288,22 +287,6 @@ private Q_SLOTS:
         QCOMPARE(view.ebayStartScreenURL, startScreen);
         QCOMPARE(view.titleToken, title);
         QVERIFY(showModal(view, [&] { click(&view, QStringLiteral("cmdClose")); }));
-    }
-
-    // The buttons the later parts of the studio wire are there, disabled.
-    void laterButtonsLaidOutDisabled()
-    {
-        Fixture f;
-        SellingView view;
-        for (const auto &[name, caption] : {std::pair{"cmdUploadImages", "Upload Images"}}) {
-            auto *button = view.findChild<QAbstractButton *>(QString::fromLatin1(name));
-            QVERIFY2(button, name);
-            QCOMPARE(button->text(), QString::fromLatin1(caption));
-            QVERIFY(!button->isEnabled());
-        }
-        // "Start  Auction" is wired (see tst_sellform).
-        QVERIFY(view.findChild<QAbstractButton *>(QStringLiteral("Command10"))->isEnabled());
-        QVERIFY(view.findChild<QStatusBar *>(QStringLiteral("status")));
     }
 
     // ---- New, Update, Delete -----------------------------------------------

@@ -1,12 +1,8 @@
 #include "SmtpServer.h"
+#include "Loopback.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace gavelry::test {
 
@@ -52,24 +48,6 @@ QString SmtpServer::certificateFile() const
     return m_options.security == Plain ? QString() : m_dir.filePath(QStringLiteral("cert.pem"));
 }
 
-bool SmtpServer::makeCertificate()
-{
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
-                   m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"), certificateFile()});
-    if (!openssl.waitForFinished(20000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-        m_error = QStringLiteral("openssl could not make the certificate: %1 %2")
-                      .arg(openssl.errorString(), QString::fromLocal8Bit(openssl.readAll()));
-        return false;
-    }
-    return true;
-}
-
 bool SmtpServer::start()
 {
     if (!m_dir.isValid()) {
@@ -80,7 +58,7 @@ bool SmtpServer::start()
     QStringList arguments{QStringLiteral("--folder"), m_dir.filePath(QStringLiteral("mail")),
                           QStringLiteral("--security"), securityArgument(m_options.security)};
     if (m_options.security != Plain) {
-        if (!makeCertificate())
+        if (!makeLoopbackCertificate(certificateFile(), m_dir.filePath(QStringLiteral("key.pem")), &m_error))
             return false;
         arguments << QStringLiteral("--cert") << certificateFile() << QStringLiteral("--key")
                   << m_dir.filePath(QStringLiteral("key.pem"));
@@ -97,18 +75,7 @@ bool SmtpServer::start()
 
 quint16 SmtpServer::closedPort()
 {
-    // Bound and closed again without listening: free, and refused.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    quint16 port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
+    return closedLoopbackPort();
 }
 
 QList<QByteArray> SmtpServer::messages() const

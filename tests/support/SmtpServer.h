@@ -66,8 +66,6 @@ public:
     QList<Envelope> envelopes() const;
 
 private:
-    bool makeCertificate();
-
     Options m_options;
     QTemporaryDir m_dir;
     ScriptServer m_server{QStringLiteral("the mail server (aiosmtpd)")};

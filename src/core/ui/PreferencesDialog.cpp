@@ -1,6 +1,7 @@
 #include "PreferencesDialog.h"
 #include "../AppContext.h"
 #include "../ErrorTrap.h"
+#include "../ImageHostSecurity.h"
 #include "../SmtpAccount.h"
 #include "../UserPreferences.h"
 #include "../db/Database.h"
@@ -84,6 +85,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     hostForm->addRow(QStringLiteral("FTP Host username"), addBox(QStringLiteral("imageHostUsernameTB"), 0, false));
     hostForm->addRow(QStringLiteral("FTP Host password"), addBox(QStringLiteral("imageHostPasswordTB"), 0, true));
     hostForm->addRow(QStringLiteral("FTP Host Directory"), addBox(QStringLiteral("imageHostDirTB"), 0, false));
+    hostForm->addRow(QStringLiteral("FTP security"), addFtpSecurityChoice());
 
     m_tabs->addTab(user, QStringLiteral("User      "));
     m_tabs->addTab(host, QStringLiteral("Host "));
@@ -131,6 +133,15 @@ QComboBox *PreferencesDialog::addSecurityChoice()
     return choice;
 }
 
+QComboBox *PreferencesDialog::addFtpSecurityChoice()
+{
+    auto *choice = new QComboBox;
+    choice->setObjectName(QStringLiteral("imageHostSecurityCB"));
+    choice->addItem(QStringLiteral("None"), imageHostSecurityText(ImageHostSecurity::None));
+    choice->addItem(QStringLiteral("Explicit TLS (FTPES)"), imageHostSecurityText(ImageHostSecurity::ExplicitTls));
+    return choice;
+}
+
 QLineEdit *PreferencesDialog::box(const QString &name) const
 {
     return findChild<QLineEdit *>(name);
@@ -139,6 +150,11 @@ QLineEdit *PreferencesDialog::box(const QString &name) const
 QComboBox *PreferencesDialog::securityChoice() const
 {
     return findChild<QComboBox *>(QStringLiteral("smtpSecurityCB"));
+}
+
+QComboBox *PreferencesDialog::ftpSecurityChoice() const
+{
+    return findChild<QComboBox *>(QStringLiteral("imageHostSecurityCB"));
 }
 
 void PreferencesDialog::loadRow()
@@ -154,29 +170,34 @@ void PreferencesDialog::loadRow()
     });
     // A row that could not be read is reported once, not once per statement.
     if (loaded)
-        loadSmtpSignIn();
+        loadSecurity();
 }
 
-void PreferencesDialog::loadSmtpSignIn()
+void PreferencesDialog::loadSecurity()
 {
     trapped([&] {
         const auto rs = AppContext::instance().database()->openRecordSet(
-            QStringLiteral("SELECT SMTPUser, SMTPPassword, SMTPSecurity FROM userinfo"), RecordSetType::Snapshot);
+            QStringLiteral("SELECT SMTPUser, SMTPPassword, SMTPSecurity, ImageHostSecurity FROM userinfo"),
+            RecordSetType::Snapshot);
         box(QStringLiteral("smtpUserTB"))->setText(rs->field(QStringLiteral("SMTPUser")).displayText());
         box(QStringLiteral("smtpPasswordTB"))->setText(rs->field(QStringLiteral("SMTPPassword")).displayText());
         const SmtpSecurity security = smtpSecurityFromText(rs->field(QStringLiteral("SMTPSecurity")).displayText());
         securityChoice()->setCurrentIndex(securityChoice()->findData(smtpSecurityText(security)));
+        const ImageHostSecurity ftp =
+            imageHostSecurityFromText(rs->field(QStringLiteral("ImageHostSecurity")).displayText());
+        ftpSecurityChoice()->setCurrentIndex(ftpSecurityChoice()->findData(imageHostSecurityText(ftp)));
     });
 }
 
-void PreferencesDialog::saveSmtpSignIn()
+void PreferencesDialog::saveSecurity()
 {
     AppContext::instance().database()->execute(
-        QStringLiteral("UPDATE userinfo SET SMTPUser = :user, SMTPPassword = :password, SMTPSecurity = :security "
-                       "WHERE id > 0"),
+        QStringLiteral("UPDATE userinfo SET SMTPUser = :user, SMTPPassword = :password, SMTPSecurity = :security, "
+                       "ImageHostSecurity = :ftpsecurity WHERE id > 0"),
         {{QStringLiteral("user"), Value(box(QStringLiteral("smtpUserTB"))->text())},
          {QStringLiteral("password"), Value(box(QStringLiteral("smtpPasswordTB"))->text())},
-         {QStringLiteral("security"), Value(securityChoice()->currentData().toString())}});
+         {QStringLiteral("security"), Value(securityChoice()->currentData().toString())},
+         {QStringLiteral("ftpsecurity"), Value(ftpSecurityChoice()->currentData().toString())}});
 }
 
 void PreferencesDialog::update()
@@ -207,7 +228,7 @@ void PreferencesDialog::update()
              {QStringLiteral("ftppassword"), text("imageHostPasswordTB")},
              {QStringLiteral("ftpdir"), text("imageHostDirTB")},
              {QStringLiteral("imageurl"), text("imageHostURLTB")}});
-        saveSmtpSignIn();
+        saveSecurity();
         transaction.commit();
     });
     if (saved)

@@ -27,6 +27,8 @@ public:
     QLineEdit *box(const QString &name) const;
     // smtpSecurityCB: none, STARTTLS or SSL/TLS.
     QComboBox *securityChoice() const;
+    // imageHostSecurityCB: none or explicit TLS.
+    QComboBox *ftpSecurityChoice() const;
 
     void loadRow();
     void update();
@@ -35,9 +37,11 @@ private:
     explicit PreferencesDialog(QWidget *parent);
     QLineEdit *addBox(const QString &name, int maxLength, bool masked);
     QComboBox *addSecurityChoice();
-    // The SMTP sign-in has statements of its own beside the row's fixed ones.
-    void loadSmtpSignIn();
-    void saveSmtpSignIn();
+    QComboBox *addFtpSecurityChoice();
+    // The SMTP sign-in and the connection security choices have statements
+    // of their own beside the row's fixed ones.
+    void loadSecurity();
+    void saveSecurity();
 
     QTabWidget *m_tabs;
 };

@@ -103,9 +103,8 @@ void StudioTab::buildLayout()
         QStringLiteral("Check this to load your images from your image host specified in preferences"));
     auto *previewButton = addButton(QStringLiteral("Command11"), QStringLiteral("Preview "));
     previewButton->setToolTip(QStringLiteral("Shows your auction in your WWW browser"));
-    // Wired when picture upload arrives.
-    auto *upload = addButton(QStringLiteral("cmdUploadImages"), QStringLiteral("Upload Images"));
-    upload->setEnabled(false);
+    cmdUploadImages = addButton(QStringLiteral("cmdUploadImages"), QStringLiteral("Upload Images"));
+    cmdUploadImages->setToolTip(QStringLiteral("Send images to your image host"));
     Command10 = addButton(QStringLiteral("Command10"), QStringLiteral("Start  Auction"));
     Command10->setToolTip(QStringLiteral("Start this auction on Ebay(tm)"));
     footerTB = new QLineEdit(QStringLiteral(" Type footer here"), this);
@@ -133,7 +132,7 @@ void StudioTab::buildLayout()
     actions->addWidget(previewRemoteCB);
     actions->addWidget(previewButton);
     actions->addStretch();
-    actions->addWidget(upload);
+    actions->addWidget(cmdUploadImages);
     actions->addWidget(Command10);
 
     auto *layout = new QVBoxLayout(this);

@@ -60,7 +60,8 @@ public:
     QCheckBox *previewRemoteCB;
     QLineEdit *footerTB;
     QPushButton *Command7;
-    // "Start  Auction": the selling view handles it.
+    // "Upload Images" and "Start  Auction": the selling view handles them.
+    QPushButton *cmdUploadImages;
     QPushButton *Command10;
     // Bound.
     QLabel *themeLBHidden;
