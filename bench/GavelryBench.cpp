@@ -12,6 +12,17 @@
 //       Starts up, then times REPS calls of the main window's requeryLists().
 //   gavelry-bench ending FOLDER REPS
 //       Times REPS runs of the stored query AuctionsEnding, every row read.
+//   gavelry-bench report FOLDER REPS
+//       Starts up, then times REPS runs of the Items Bought report from the
+//       procedure's call until the report window has painted its first page.
+//   gavelry-bench reportread FOLDER REPS
+//       Times REPS full reads of the Items Bought report's data through the
+//       engine (counts, sums and order, then every row and cell in the
+//       blocks the pages read); prints the same query for the shell.
+//   gavelry-bench export FOLDER
+//       Starts up, runs the Items Bought report and exports it as PDF from
+//       its window: the time, the longest stall of the event loop meanwhile
+//       and the peak memory of the process.
 //   gavelry-bench lists FOLDER REPS [READ_REPS]
 //       Times REPS opens of the main window's four lists on the shared
 //       database handle, then READ_REPS (default 1, 0 for none) such opens
@@ -24,6 +35,7 @@
 #include "DataGenerator.h"
 
 #include "core/AppContext.h"
+#include "core/DateText.h"
 #include "core/DeliveredDatabase.h"
 #include "core/Platform.h"
 #include "core/RuntimeError.h"
@@ -32,19 +44,28 @@
 #include "core/db/RecordSource.h"
 #include "core/db/SqlText.h"
 #include "main/MainWindow.h"
+#include "main/ReportDialogs.h"
+#include "main/ReportEngine.h"
+#include "main/ReportPreview.h"
+#include "main/ReportWindow.h"
 #include "main/Startup.h"
+#include "main/report/ReportData.h"
+#include "main/report/ReportDefinition.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTextStream>
 #include <QTimer>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -420,12 +441,133 @@ int runLists(const QString &folder, int reps, int readReps)
     return CountingPlatform::messages > 0 ? 1 : 0;
 }
 
+// Times the Items Bought report from the procedure's call to its first page
+// on screen; the window is closed after each run.
+int runReport(const QString &folder, int reps)
+{
+    prepareApplication(folder);
+    MainWindow *window = startUpOrFail();
+    settle(true);
+    Series firstPage;
+    for (int i = 0; i <= reps; ++i) {
+        Stopwatch watch;
+        window->doBuyerReport();
+        const QList<ReportWindow *> reports = window->crystalReport1()->windows();
+        if (reports.isEmpty())
+            return 1;
+        ReportWindow *report = reports.last();
+        QDeadlineTimer deadline(30000);
+        while (report->preview()->pagesPainted() == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (i > 0)
+            firstPage.add(watch);
+        if (i == 0)
+            out() << "report_rows " << report->data().rowCount() << " report_pages " << report->pageCount() << Qt::endl;
+        report->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    printSeries(QStringLiteral("report_first_page"), firstPage);
+    return CountingPlatform::messages > 0 ? 1 : 0;
+}
+
+// The report's data as its pages read it: 200 rows by rowid a block.
+int runReportRead(const QString &folder, int reps)
+{
+    auto db = openFolderDatabase(folder);
+    const ReportDefinition definition = ReportDefinition::load(QDir(folder).filePath(QStringLiteral("buyer.rpt")));
+    qint64 cells = 0;
+    int rows = 0;
+    std::vector<double> openMs;
+    const auto times = repeat(reps, [&] {
+        Stopwatch open;
+        const ReportData data(db, definition);
+        openMs.push_back(open.wallMs());
+        rows = data.rowCount();
+        cells = 0;
+        for (int first = 0; first < rows; first += 200) {
+            for (const QVector<Value> &row : data.rows(first, 200)) {
+                for (const Value &v : row)
+                    cells += v.isNull() ? 0 : 1;
+            }
+        }
+    });
+    QStringList columns;
+    for (const ReportColumn &c : definition.columns)
+        columns << SqlText::quoteName(c.name);
+    out() << "report_read_rows " << rows << " cells " << cells << Qt::endl;
+    out() << "report_sql SELECT rowid, " << columns.join(QStringLiteral(", ")) << " FROM buying ORDER BY "
+          << "[Status], [Close Date], [ID], rowid" << Qt::endl;
+    printSeries(QStringLiteral("report_read"), times);
+    openMs.erase(openMs.begin()); // the warm-up run
+    printSeries(QStringLiteral("report_open_ms"), openMs);
+    return 0;
+}
+
+// Answers the report window's save dialog with one path.
+class BenchReportDialogs : public ReportDialogs
+{
+public:
+    explicit BenchReportDialogs(QString path) : m_path(std::move(path)) {}
+    QString chooseSaveFile(const QString &, QWidget *) override { return m_path; }
+    bool setUpPrinter(QPrinter &, QWidget *) override { return false; }
+
+private:
+    QString m_path;
+};
+
+// The export from the report window as the user starts it; a zero timer
+// beside it sees every turn of the event loop, so the longest gap between
+// two of its ticks is the longest time the window could not react.
+int runExport(const QString &folder)
+{
+    prepareApplication(folder);
+    const QString pdf = QDir(folder).filePath(QStringLiteral("export.pdf"));
+    ReportDialogs::install(std::make_unique<BenchReportDialogs>(pdf));
+    MainWindow *window = startUpOrFail();
+    settle(true);
+    window->doBuyerReport();
+    const QList<ReportWindow *> reports = window->crystalReport1()->windows();
+    if (reports.isEmpty())
+        return 1;
+    ReportWindow *report = reports.last();
+    settle(false);
+
+    QElapsedTimer sinceTick;
+    double longestStall = 0;
+    int ticks = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
+        if (ticks++ > 0)
+            longestStall = std::max(longestStall, msSince(sinceTick));
+        sinceTick.restart();
+    });
+    Stopwatch watch;
+    report->exportPdf();
+    if (!report->runningJob())
+        return 1;
+    sinceTick.start();
+    probe.start();
+    while (report->runningJob())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    probe.stop();
+    const double ms = watch.wallMs();
+    const double cpu = watch.cpuMsSpent();
+    out() << "export_rows " << report->data().rowCount() << " export_pages " << report->pageCount() << " export_ms "
+          << QString::number(ms, 'f', 1) << " export_cpu_ms " << QString::number(cpu, 'f', 1) << " export_stall_ms "
+          << QString::number(longestStall, 'f', 2) << " export_bytes " << QFileInfo(pdf).size() << " maxrss_kb "
+          << peakRssKb() << Qt::endl;
+    return CountingPlatform::messages > 0 || !QFileInfo::exists(pdf) ? 1 : 0;
+}
+
 int usage()
 {
     QTextStream(stderr) << "usage: gavelry-bench generate FOLDER ROWS [PASSWORD]\n"
                            "       gavelry-bench startup FOLDER\n"
                            "       gavelry-bench requery|ending|blocks FOLDER REPS\n"
-                           "       gavelry-bench lists FOLDER REPS [READ_REPS]\n";
+                           "       gavelry-bench lists FOLDER REPS [READ_REPS]\n"
+                           "       gavelry-bench report|reportread FOLDER REPS\n"
+                           "       gavelry-bench export FOLDER\n";
     return 2;
 }
 
@@ -434,6 +576,8 @@ int usage()
 int main(int argc, char *argv[])
 {
     sinceMain().start();
+    // As the program runs: start-up names the time-zone file too.
+    DateText::nameTimeZoneFile();
     if (argc < 3)
         return usage();
     const QString mode = QString::fromLocal8Bit(argv[1]);
@@ -456,6 +600,10 @@ int main(int argc, char *argv[])
             QCoreApplication app(argc, argv);
             return runBlocks(folder, qMax(1, number));
         }
+        if (mode == u"reportread") {
+            QCoreApplication app(argc, argv);
+            return runReportRead(folder, qMax(1, number));
+        }
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         BenchApplication app(argc, argv);
@@ -463,6 +611,10 @@ int main(int argc, char *argv[])
             return runStartup(folder);
         if (mode == u"requery")
             return runRequery(folder, qMax(1, number));
+        if (mode == u"report")
+            return runReport(folder, qMax(1, number));
+        if (mode == u"export")
+            return runExport(folder);
         if (mode == u"lists")
             return runLists(folder, qMax(1, number), argc > 4 ? qMax(0, QString::fromLocal8Bit(argv[4]).toInt()) : 1);
     } catch (const RuntimeError &e) {

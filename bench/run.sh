@@ -8,6 +8,8 @@
 #   delivered  the database as delivered (empty auction lists)
 #   small      100 buying + 100 selling rows
 #   large      BENCH_ROWS buying + BENCH_ROWS selling rows (default 100000)
+#   thousand   1000 buying + 1000 selling rows (the reports' memory baseline)
+# and copies the report definitions of data/ into each.
 # Knobs (environment): BENCH_ROWS, BENCH_RUNS (start-up processes per
 # database, default 9), BENCH_REPS (in-process repetitions, default 11),
 # BENCH_ROUNDS (rounds of the engine/shell comparison, each with one full
@@ -69,9 +71,11 @@ fmt() { awk -v v="$1" 'BEGIN { if (v == "nan") print "n/a"; else if (v < 10) pri
 started=$(date +%s)
 echo "Gavelry benchmarks: $(date '+%Y-%m-%d %H:%M %Z') on $(uname -n), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "generating application folders in $work ..."
-for folder_rows in delivered:0 small:100 large:$rows; do
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+for folder_rows in delivered:0 small:100 thousand:1000 large:$rows; do
     name=${folder_rows%%:*}
     out=$(run generate "$work/$name" "${folder_rows#*:}" "$password")
+    cp "$source_dir"/data/*.rpt "$work/$name/"
     echo "  $name: $out"
 done
 
@@ -144,6 +148,25 @@ shell_read_first=$((4 * (reps + 1) + 5))
 shell_read_wall=$(shell_sums "$shell_read_first" 1 3 | median)
 shell_read_cpu=$(shell_sums "$shell_read_first" 1 4 | median)
 
+# (g)-(j): the Items Bought report (the buying table grouped by status).
+echo "reports: first page, $reps runs per database; PDF export of $rows and 1000 rows; full read ..."
+report_s=$(run report "$work/small" "$reps")
+report_l=$(run report "$work/large" "$reps")
+export_l=$(run export "$work/large")
+export_t=$(run export "$work/thousand")
+report_read=$(run reportread "$work/large" "$reps")
+report_sql=$(awk '$1 == "report_sql" { $1 = ""; sub(/^ +/, ""); print $0 ";" }' <<<"$report_read")
+report_shell=$(
+    {
+        echo "PRAGMA key='$password';"
+        echo ".output /dev/null"
+        echo "SELECT count(*) FROM sqlite_master;"
+        echo ".timer on"
+        for ((r = 0; r <= reps; r++)); do echo "$report_sql"; done
+    } | "$shell" "$work/large/Biddery.mdb" 2>>"$log" |
+        awk '/^Run Time:/ { n++; if (n > 1) print $4 * 1000, ($6 + $8) * 1000 }'
+)
+
 m() { series "$1" "$2" | median; }
 sd=$(med "${shown[delivered]}"); sl=$(med "${shown[large]}")
 pd=$(med "${paint[delivered]}"); pl=$(med "${paint[large]}")
@@ -199,6 +222,32 @@ echo
 row "(f) a block of rowids, ${rows}-row list" "second" "last" "ratio" ""
 row "(f) read time" "$(fmt "$bs")" "$(fmt "$bl")" "$(ratio "$bl" "$bs")" ""
 row "(f)   the same, CPU time" "$(fmt "$bsc")" "$(fmt "$blc")" "$(ratio "$blc" "$bsc")" ""
+echo
+rfs=$(m "$report_s" report_first_page_ms); rfl=$(m "$report_l" report_first_page_ms)
+rfsc=$(m "$report_s" report_first_page_cpu_ms); rflc=$(m "$report_l" report_first_page_cpu_ms)
+stall_l=$(field "$export_l" export_stall_ms); stall_t=$(field "$export_t" export_stall_ms)
+exms_l=$(field "$export_l" export_ms); exms_t=$(field "$export_t" export_ms)
+rss_l=$(field "$export_l" maxrss_kb); rss_t=$(field "$export_t" maxrss_kb)
+pdfpages_l=$(field "$export_l" export_pages); pdfpages_t=$(field "$export_t" export_pages)
+rr=$(m "$report_read" report_read_ms); rrc=$(m "$report_read" report_read_cpu_ms)
+rsh=$(awk '{ print $1 }' <<<"$report_shell" | median); rshc=$(awk '{ print $2 }' <<<"$report_shell" | median)
+row "(g)-(i) Items Bought report" "100 rows" "${rows} rows" "ratio" "target"
+row "(g) first page, call to page painted" "$(fmt "$rfs")" "$(fmt "$rfl")" "$(ratio "$rfl" "$rfs")" \
+    "<= 2: $(verdict "$(ratio "$rfl" "$rfs")" 2)"
+row "(g)   the same, CPU time" "$(fmt "$rfsc")" "$(fmt "$rflc")" "$(ratio "$rflc" "$rfsc")" ""
+row "" "1000 rows" "${rows} rows" "" ""
+row "(h) PDF export, whole ($pdfpages_t / $pdfpages_l pages)" "$(fmt "$exms_t")" "$(fmt "$exms_l")" "" ""
+row "(h) PDF export, longest stall of the window" "$(fmt "$stall_t")" "$(fmt "$stall_l")" "" \
+    "<= 100 ms: $(verdict "$stall_l" 100)"
+row "(i) PDF export, peak memory (MiB)" "$(mib "$rss_t")" "$(mib "$rss_l")" "$(ratio "$rss_l" "$rss_t")" \
+    "<= 1.5: $(verdict "$(ratio "$rss_l" "$rss_t")" 1.5)"
+row "(j) report query, ${rows} rows, all cells" "shell" "engine" "ratio" ""
+row "(j) shell full read vs engine read" "$(fmt "$rsh")" "$(fmt "$rr")" "$(ratio "$rr" "$rsh")" \
+    "<= 1.5: $(verdict "$(ratio "$rr" "$rsh")" 1.5)"
+row "(j)   the same, CPU time" "$(fmt "$rshc")" "$(fmt "$rrc")" "$(ratio "$rrc" "$rshc")" ""
+echo
+# (k) needs no generated folder: its own FTP server and pictures.
+echo "(k) $("$build/bench/gavelry-upload-bench" "$source_dir" 9)"
 echo
 echo "start-up: $runs processes per database after a warm-up one; in-process figures: $reps runs"
 echo "(AuctionsEnding $ending_reps, full reads 1 a round) after a warm-up run; the engine/shell comparison in"

@@ -1,5 +1,6 @@
 #include "DateText.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace gavelry::DateText {
@@ -59,7 +60,43 @@ std::optional<QTime> timeFromCaptures(const QRegularExpressionMatch &m, int firs
     return QTime(hour, minute, second);
 }
 
+// The stored form "yyyy-MM-dd HH:mm:ss" read digit by digit: every date
+// cell a list or a report reads comes this way, and the general pattern
+// below costs several times as much. Anything else returns nothing and
+// goes the general way (which also gives the same answer for this form).
+std::optional<QDateTime> parseStored(const QString &text)
+{
+    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
+        || text[16] != u':')
+        return std::nullopt;
+    const auto number = [&](int at, int digits, int &value) {
+        value = 0;
+        for (int i = at; i < at + digits; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year, month, day, hour, minute, second;
+    if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day) || !number(11, 2, hour)
+        || !number(14, 2, minute) || !number(17, 2, second))
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
 } // namespace
+
+void nameTimeZoneFile()
+{
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+}
 
 QString shortDate(const QDate &date)
 {
@@ -116,6 +153,8 @@ std::optional<QTime> parseTime(const QString &text)
 
 std::optional<QDateTime> parse(const QString &input)
 {
+    if (const auto stored = parseStored(input))
+        return stored;
     const QString text = input.trimmed();
     if (text.isEmpty())
         return std::nullopt;

@@ -16,6 +16,12 @@ namespace gavelry {
 //   stored form     yyyy-MM-dd HH:mm:ss   (ISO, local time)
 namespace DateText {
 
+// Without TZ, glibc checks the time-zone file again on every local-time
+// conversion, and every date cell a list or a report reads is one. Naming
+// the file once, before anything else runs, makes reading them several
+// times faster. Does nothing when TZ is set.
+void nameTimeZoneFile();
+
 QString shortDate(const QDate &date);
 QString generalDate(const QDateTime &dateTime);
 QString timeOfDay(const QTime &time);

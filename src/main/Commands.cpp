@@ -3,6 +3,7 @@
 #include "LinksWindow.h"
 #include "MainWindow.h"
 #include "NewAuctionOption.h"
+#include "ReportOption.h"
 #include "calculator/Calculator.h"
 #include "contacts/ContactsWindow.h"
 #include "core/AppContext.h"
@@ -97,9 +98,12 @@ void Commands::buildMenus()
             this, [this] { ThemeEditor::showModeless(m_window); });
 
     QMenu *reports = menu(QStringLiteral("mnuReports"), QStringLiteral("&Reports"));
-    addItem(reports, QStringLiteral("mnuReportItemsBought"), QStringLiteral("Items &Bought"));
-    addItem(reports, QStringLiteral("mnuReportItemsSold"), QStringLiteral("Items &Sold"));
-    addItem(reports, QStringLiteral("mnuReportsBuyers"), QStringLiteral("Contacts List"));
+    connect(addItem(reports, QStringLiteral("mnuReportItemsBought"), QStringLiteral("Items &Bought")),
+            &QAction::triggered, m_window, &MainWindow::doBuyerReport);
+    connect(addItem(reports, QStringLiteral("mnuReportItemsSold"), QStringLiteral("Items &Sold")),
+            &QAction::triggered, m_window, &MainWindow::doSellerReport);
+    connect(addItem(reports, QStringLiteral("mnuReportsBuyers"), QStringLiteral("Contacts List")),
+            &QAction::triggered, m_window, &MainWindow::doBuyerContactReport);
 
     QMenu *help = menu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     connect(addItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Users Guide")), &QAction::triggered,
@@ -143,13 +147,14 @@ void Commands::toolbarButtonClicked(const QString &key)
 {
     if (key == u"New")
         chooseNewAuction();
+    else if (key == u"Reports")
+        ReportOption::showModal(m_window);
     else if (key == u"Properties")
         showPreferencesModal();
     else if (key == u"Links")
         LinksWindow::open(m_window);
     else if (key == u"Contacts")
         ContactsWindow::open(m_window, m_window->dataSource(5));
-    // "Reports" opens its window once that exists.
 }
 
 void Commands::newBuyerAuction()

@@ -2,6 +2,7 @@
 #include "AlarmMonitor.h"
 #include "Commands.h"
 #include "DataGrid.h"
+#include "ReportEngine.h"
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/DateText.h"
@@ -66,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_monitor = new AlarmMonitor(this);
     connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
 
+    m_crystalReport1 = new ReportEngine(this);
     m_commands = new Commands(this);
 }
 
@@ -357,6 +359,31 @@ void MainWindow::layoutLists()
     if (steps.last() && steps.last()->code == ErrorCode::InvalidPropertyValue)
         steps.drop();
     steps.report();
+}
+
+void MainWindow::doBuyerReport()
+{
+    runReport(QStringLiteral("buyer.rpt"));
+}
+
+void MainWindow::doSellerReport()
+{
+    runReport(QStringLiteral("seller.rpt"));
+}
+
+void MainWindow::doBuyerContactReport()
+{
+    runReport(QStringLiteral("contacts.rpt"));
+}
+
+// The engine's three settings, in this order on every run.
+void MainWindow::runReport(const QString &definitionFile)
+{
+    trapped([&] {
+        m_crystalReport1->setDataFiles(0, AppContext::appFile(QStringLiteral("Biddery.mdb")));
+        m_crystalReport1->setReportFileName(AppContext::appFile(definitionFile));
+        m_crystalReport1->setAction(1);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

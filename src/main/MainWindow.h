@@ -16,6 +16,7 @@ class AlarmMonitor;
 class Commands;
 class DataGrid;
 class RecordSource;
+class ReportEngine;
 
 // frmMain: the application's home. Four auction lists on two tabs, the
 // record sources the other views borrow, the alarm timer and the status bar.
@@ -36,6 +37,15 @@ public:
     QTimer *timer1() const { return m_timer1; }
     AlarmMonitor *alarmMonitor() const { return m_monitor; }
     Commands *commands() const { return m_commands; }
+    // CrystalReport1, the report engine the report procedures drive.
+    ReportEngine *crystalReport1() const { return m_crystalReport1; }
+
+    // The three reports: each points the engine at the database file and
+    // its definition in the application folder and runs it; a failure is
+    // reported.
+    void doBuyerReport();
+    void doSellerReport();
+    void doBuyerContactReport();
 
     // Re-runs the four auction lists.
     void requeryLists();
@@ -67,6 +77,7 @@ private:
     void openSources();
     void openBuyingView(RecordSource *source);
     void openSellingView(RecordSource *source, DetailOrigin origin);
+    void runReport(const QString &definitionFile);
 
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grids[5] = {};
@@ -74,6 +85,7 @@ private:
     QTimer *m_timer1 = nullptr;
     AlarmMonitor *m_monitor = nullptr;
     Commands *m_commands = nullptr;
+    ReportEngine *m_crystalReport1 = nullptr;
     QTimer *m_clockTimer = nullptr;
     QLabel *m_statusPanel = nullptr;
     QLabel *m_datePanel = nullptr;

@@ -1,6 +1,7 @@
 #include "Startup.h"
 #include "MainWindow.h"
 #include "core/AppContext.h"
+#include "core/DateText.h"
 #include "core/DeliveredDatabase.h"
 #include "core/ErrorTrap.h"
 #include "core/SchemaUpgrade.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -98,11 +98,7 @@ MainWindow *startUp()
 
 int runGavelry(int &argc, char **argv)
 {
-    // Without TZ, glibc checks the time zone file again on every local time
-    // conversion, and every date cell of a list is one. Naming the file once
-    // makes filling a grid several times faster.
-    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
-        qputenv("TZ", ":/etc/localtime");
+    DateText::nameTimeZoneFile();
     QApplication app(argc, argv);
     QApplication::setApplicationName(executableName());
     QApplication::setApplicationVersion(QStringLiteral("2.1.2"));

@@ -34,6 +34,10 @@ TestAppFolder::TestAppFolder()
     if (ini.open(QIODevice::WriteOnly | QIODevice::Text))
         QTextStream(&ini) << "[Database]\nPassword=" << Password << "\n";
     QDir(m_dir.path()).mkpath(QStringLiteral("settings"));
+    // The report definitions, as the build lays them out beside the program.
+    const QDir data(qEnvironmentVariable("GAVELRY_SOURCE_DIR") + QStringLiteral("/data"));
+    for (const QString &name : data.entryList({QStringLiteral("*.rpt")}, QDir::Files))
+        QFile::copy(data.filePath(name), file(name));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, file(QStringLiteral("settings")));
 }
 

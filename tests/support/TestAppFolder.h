@@ -13,7 +13,8 @@ namespace gavelry::test {
 
 // A fresh application folder in a temporary directory: Gavelry.ini and a
 // delivered database (copied from one made once per test process, so the
-// key is derived once), with the per-user settings redirected into it.
+// key is derived once) and the report definitions of data/, with the
+// per-user settings redirected into it.
 class TestAppFolder
 {
 public:

@@ -1,6 +1,9 @@
 #include "SqliteStatement_p.h"
 #include "../DateText.h"
 
+#include <QHash>
+#include <QVector>
+
 namespace gavelry::sqlite {
 
 RuntimeError mapError(sqlite3 *db, int rc)
@@ -74,6 +77,14 @@ void Statement::bind(const Parameters &parameters)
 {
     const int count = sqlite3_bind_parameter_count(m_stmt);
     std::vector<bool> bound(size_t(count) + 1, false);
+    // The statement's parameter names, case-folded, read once: matching
+    // every given name against every parameter by decoding the names again
+    // made a statement with a few hundred parameters cost more than its run.
+    QHash<QString, QVector<int>> indexesByName;
+    for (int i = 1; i <= count; ++i) {
+        if (const char *text = sqlite3_bind_parameter_name(m_stmt, i))
+            indexesByName[QString::fromUtf8(text + 1).toCaseFolded()].append(i);
+    }
     for (const auto &[name, value] : parameters) {
         // A name matches whatever its leading mark and case, as query texts
         // and callers do not always spell it alike (SQLite itself compares
@@ -81,17 +92,13 @@ void Statement::bind(const Parameters &parameters)
         QString plain = name;
         if (!plain.isEmpty() && (plain[0] == u':' || plain[0] == u'@' || plain[0] == u'$'))
             plain.remove(0, 1);
-        bool found = false;
-        for (int i = 1; i <= count; ++i) {
-            const char *text = sqlite3_bind_parameter_name(m_stmt, i);
-            if (text && QString::fromUtf8(text + 1).compare(plain, Qt::CaseInsensitive) == 0) {
-                bindAt(i, value);
-                bound[size_t(i)] = true;
-                found = true;
-            }
-        }
-        if (!found)
+        const auto it = indexesByName.constFind(plain.toCaseFolded());
+        if (it == indexesByName.constEnd())
             raise(ErrorCode::ItemNotFound, QStringLiteral("Parameter '%1' not found in this query.").arg(name));
+        for (int i : *it) {
+            bindAt(i, value);
+            bound[size_t(i)] = true;
+        }
     }
     for (int i = 1; i <= count; ++i) {
         if (!bound[size_t(i)])

@@ -1,0 +1,187 @@
+#include "ReportWindow.h"
+#include "ReportDialogs.h"
+#include "ReportPreview.h"
+#include "ReportPrinterSink.h"
+
+#include "core/ErrorTrap.h"
+#include "report/ReportData.h"
+#include "report/ReportPageJob.h"
+#include "report/ReportPdfFile.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace gavelry {
+
+ReportWindow::ReportWindow(std::shared_ptr<const ReportData> data, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_data(std::move(data))
+    , m_layout(*m_data)
+    , m_painter(*m_data, m_layout, QDateTime::currentDateTime())
+    , m_preview(new ReportPreview(m_painter, m_data->definition(), this))
+{
+    setObjectName(QStringLiteral("CrystalReport1Window"));
+    setWindowTitle(QStringLiteral("Gavelry Report"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *bar = new QWidget(this);
+    buildButtons(bar);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(bar);
+    layout->addWidget(m_preview, 1);
+    resize(720, 900);
+    updatePageButtons();
+}
+
+ReportWindow::~ReportWindow()
+{
+    if (m_job && m_job->running())
+        m_job->cancel();
+}
+
+void ReportWindow::buildButtons(QWidget *bar)
+{
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    m_first = button("cmdFirstPage", "|<");
+    m_previous = button("cmdPreviousPage", "<");
+    m_pageLabel = new QLabel(bar);
+    m_pageLabel->setObjectName(QStringLiteral("lblPage"));
+    row->addWidget(m_pageLabel);
+    m_next = button("cmdNextPage", ">");
+    m_last = button("cmdLastPage", ">|");
+    row->addStretch(1);
+    m_print = button("cmdPrint", "Print");
+    m_export = button("cmdExportPdf", "Export PDF");
+    QPushButton *close = button("cmdClose", "Close");
+
+    connect(m_first, &QPushButton::clicked, this, [this] { showPage(0); });
+    connect(m_previous, &QPushButton::clicked, this, [this] { showPage(currentPage() - 1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { showPage(currentPage() + 1); });
+    connect(m_last, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
+    connect(m_print, &QPushButton::clicked, this, &ReportWindow::print);
+    connect(m_export, &QPushButton::clicked, this, &ReportWindow::exportPdf);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+int ReportWindow::currentPage() const
+{
+    return m_preview->page();
+}
+
+void ReportWindow::showPage(int page)
+{
+    m_preview->setPage(qBound(0, page, pageCount() - 1));
+    updatePageButtons();
+}
+
+void ReportWindow::updatePageButtons()
+{
+    const int page = currentPage();
+    m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount()));
+    m_first->setEnabled(page > 0);
+    m_previous->setEnabled(page > 0);
+    m_next->setEnabled(page < pageCount() - 1);
+    m_last->setEnabled(page < pageCount() - 1);
+    const bool idle = !m_job;
+    m_print->setEnabled(idle);
+    m_export->setEnabled(idle);
+}
+
+void ReportWindow::exportPdf()
+{
+    if (m_job)
+        return;
+    const QString name = QFileInfo(m_data->definition().fileName).completeBaseName() + QStringLiteral(".pdf");
+    const QString path = ReportDialogs::instance().chooseSaveFile(QDir::home().filePath(name), this);
+    if (path.isEmpty())
+        return;
+    trapped([&] { startOutput(std::make_unique<ReportPdfFile>(path, m_data->definition()), QStringLiteral("Exporting")); });
+}
+
+void ReportWindow::print()
+{
+    if (m_job)
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const ReportPageSetup &page = m_data->definition().page;
+    printer->setPageSize(QPageSize(QSizeF(page.widthMm(), page.heightMm()), QPageSize::Millimeter));
+    printer->setFullPage(true);
+    printer->setDocName(m_data->definition().title);
+    if (!ReportDialogs::instance().setUpPrinter(*printer, this))
+        return;
+    trapped([&] { startOutput(std::make_unique<ReportPrinterSink>(std::move(printer)), QStringLiteral("Printing")); });
+}
+
+void ReportWindow::startOutput(std::unique_ptr<ReportPageSink> sink, const QString &verb)
+{
+    m_sink = std::move(sink);
+    auto *job = new ReportPageJob(m_painter, pageCount(), *m_sink, this);
+    try {
+        job->start();
+    } catch (const RuntimeError &) {
+        delete job;
+        m_sink.reset();
+        throw;
+    }
+    m_job = job;
+
+    auto *progress = new QProgressDialog(QStringLiteral("%1 page 1 of %2 ...").arg(verb).arg(pageCount()),
+                                         QStringLiteral("Cancel"), 0, pageCount(), this);
+    progress->setObjectName(QStringLiteral("dlgReportProgress"));
+    progress->setWindowTitle(QStringLiteral("Gavelry Report"));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    m_progress = progress;
+    connect(progress, &QProgressDialog::canceled, job, &ReportPageJob::cancel);
+    connect(job, &ReportPageJob::progress, progress, [progress, verb](int done, int total) {
+        progress->setValue(done);
+        progress->setLabelText(QStringLiteral("%1 page %2 of %3 ...").arg(verb).arg(qMin(done + 1, total)).arg(total));
+    });
+    connect(job, &ReportPageJob::finished, this, &ReportWindow::outputFinished);
+    progress->show();
+    updatePageButtons();
+}
+
+void ReportWindow::outputFinished()
+{
+    ReportPageJob *job = m_job;
+    const std::optional<RuntimeError> error = job ? job->error() : std::nullopt;
+    m_job = nullptr;
+    if (job)
+        job->deleteLater();
+    if (m_progress)
+        m_progress->deleteLater();
+    // The job is done with the sink once it has said it finished.
+    m_sink.reset();
+    updatePageButtons();
+    if (error)
+        reportError(*error);
+}
+
+void ReportWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_job)
+        m_job->cancel();
+    event->accept();
+}
+
+} // namespace gavelry

@@ -1,0 +1,65 @@
+#include "ReportPageJob.h"
+#include "ReportPageSink.h"
+#include "ReportPainter.h"
+
+#include <QElapsedTimer>
+
+namespace gavelry {
+
+ReportPageJob::ReportPageJob(const ReportPainter &painter, int pageCount, ReportPageSink &sink, QObject *parent)
+    : QObject(parent)
+    , m_painter(painter)
+    , m_pageCount(pageCount)
+    , m_sink(sink)
+{
+    m_timer.setInterval(0);
+    connect(&m_timer, &QTimer::timeout, this, &ReportPageJob::slice);
+}
+
+void ReportPageJob::start()
+{
+    m_target = &m_sink.begin();
+    m_running = true;
+    m_done = 0;
+    m_timer.start();
+}
+
+void ReportPageJob::cancel()
+{
+    if (m_running)
+        end(Outcome::Cancelled);
+}
+
+void ReportPageJob::slice()
+{
+    QElapsedTimer watch;
+    watch.start();
+    try {
+        do {
+            if (m_done > 0)
+                m_sink.nextPage();
+            m_painter.paintPage(*m_target, m_done);
+            ++m_done;
+        } while (m_done < m_pageCount && watch.elapsed() < m_sliceMs);
+        if (m_done == m_pageCount)
+            m_sink.finish();
+    } catch (const RuntimeError &e) {
+        m_error = e;
+        end(Outcome::Failed);
+        return;
+    }
+    Q_EMIT progress(m_done, m_pageCount);
+    if (m_done == m_pageCount)
+        end(Outcome::Done);
+}
+
+void ReportPageJob::end(Outcome outcome)
+{
+    m_timer.stop();
+    m_running = false;
+    if (outcome != Outcome::Done)
+        m_sink.abandon();
+    Q_EMIT finished(outcome);
+}
+
+} // namespace gavelry

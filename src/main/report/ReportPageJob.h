@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/RuntimeError.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class QPainter;
+
+namespace gavelry {
+
+class ReportPageSink;
+class ReportPainter;
+
+
+// Sends every page of a report to a sink in slices from the event loop: each
+// slice paints pages for a few milliseconds and hands the loop back, so the
+// windows keep painting and a Cancel click is seen between two slices.
+class ReportPageJob : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome { Done, Cancelled, Failed };
+
+    ReportPageJob(const ReportPainter &painter, int pageCount, ReportPageSink &sink, QObject *parent = nullptr);
+
+    // How long one slice may paint before it yields (at least one page).
+    void setSliceMs(int ms) { m_sliceMs = ms; }
+    // Opens the sink (a failure is thrown at once) and starts the slices.
+    void start();
+    // Stops before the next page; the sink is abandoned.
+    void cancel();
+
+    int pagesDone() const { return m_done; }
+    int pageCount() const { return m_pageCount; }
+    bool running() const { return m_running; }
+    const std::optional<RuntimeError> &error() const { return m_error; }
+
+Q_SIGNALS:
+    void progress(int pagesDone, int pageCount);
+    void finished(gavelry::ReportPageJob::Outcome outcome);
+
+private:
+    void slice();
+    void end(Outcome outcome);
+
+    const ReportPainter &m_painter;
+    int m_pageCount;
+    ReportPageSink &m_sink;
+    QPainter *m_target = nullptr;
+    QTimer m_timer;
+    int m_sliceMs = 15;
+    int m_done = 0;
+    bool m_running = false;
+    std::optional<RuntimeError> m_error;
+};
+
+} // namespace gavelry

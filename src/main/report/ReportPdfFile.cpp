@@ -1,0 +1,72 @@
+#include "ReportPdfFile.h"
+
+#include "core/RuntimeError.h"
+
+#include <QPageSize>
+#include <QPdfWriter>
+
+namespace gavelry {
+
+namespace {
+
+constexpr int Resolution = 600;
+
+} // namespace
+
+ReportPdfFile::ReportPdfFile(const QString &path, const ReportDefinition &definition)
+    : m_path(path)
+    , m_title(definition.title)
+    , m_page(definition.page)
+    , m_file(path)
+{
+}
+
+ReportPdfFile::~ReportPdfFile()
+{
+    abandon();
+}
+
+QPainter &ReportPdfFile::begin()
+{
+    if (!m_file.open(QIODevice::WriteOnly))
+        raiseFileAccess(m_path, m_file.errorString());
+    m_writer = std::make_unique<QPdfWriter>(&m_file);
+    m_writer->setResolution(Resolution);
+    m_writer->setTitle(m_title);
+    m_writer->setCreator(QStringLiteral("Gavelry"));
+    m_writer->setPageSize(QPageSize(QSizeF(m_page.widthMm(), m_page.heightMm()), QPageSize::Millimeter));
+    m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!m_painter.begin(m_writer.get())) {
+        abandon();
+        raiseFileAccess(m_path, QStringLiteral("the PDF could not be started"));
+    }
+    return m_painter;
+}
+
+void ReportPdfFile::nextPage()
+{
+    if (!m_writer->newPage())
+        raiseFileAccess(m_path, m_file.errorString());
+}
+
+void ReportPdfFile::finish()
+{
+    m_painter.end();
+    m_writer.reset();
+    if (!m_file.commit())
+        raiseFileAccess(m_path, m_file.errorString());
+}
+
+void ReportPdfFile::abandon()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+    m_writer.reset();
+    if (m_file.isOpen()) {
+        // commit() after cancelWriting() removes the temporary file at once.
+        m_file.cancelWriting();
+        m_file.commit();
+    }
+}
+
+} // namespace gavelry

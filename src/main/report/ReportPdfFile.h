@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ReportDefinition.h"
+#include "ReportPageSink.h"
+
+#include <QPainter>
+#include <QSaveFile>
+#include <QString>
+
+#include <memory>
+
+class QPdfWriter;
+
+namespace gavelry {
+
+// A report written as PDF, page by page, into a temporary file beside the
+// target that replaces it only when the last page is done (QSaveFile): a
+// cancelled or failed export leaves the target as it was.
+class ReportPdfFile : public ReportPageSink
+{
+public:
+    ReportPdfFile(const QString &path, const ReportDefinition &definition);
+    ~ReportPdfFile() override;
+
+    QPainter &begin() override;
+    void nextPage() override;
+    void finish() override;
+    void abandon() override;
+
+private:
+    QString m_path;
+    QString m_title;
+    ReportPageSetup m_page;
+    QSaveFile m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+};
+
+} // namespace gavelry

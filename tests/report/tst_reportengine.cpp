@@ -1,0 +1,452 @@
+// The report library without windows: definitions and their errors, the
+// check against the schema, the groups, sums and order of a run, the page
+// layout, and the PDF export read back with pdftotext, cancelled half-way
+// too.
+
+#include "ReportFixture.h"
+
+#include "core/AppContext.h"
+#include "core/RuntimeError.h"
+#include "main/report/ReportData.h"
+#include "main/report/ReportDefinition.h"
+#include "main/report/ReportLayout.h"
+#include "main/report/ReportPageJob.h"
+#include "main/report/ReportPainter.h"
+#include "main/report/ReportPdfFile.h"
+#include "main/report/ReportText.h"
+
+#include <QDir>
+
+#include <limits>
+#include <QSignalSpy>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(gavelry::Value)
+
+using namespace gavelry;
+using test::TestAppFolder;
+
+namespace {
+
+const QDateTime PrintedAt(QDate(2024, 6, 1), QTime(9, 0));
+
+// A definition of the contacts table with the given lines after its head.
+QString contactsDefinition(const QString &body)
+{
+    return QStringLiteral("gavelry-report: 1\ntitle: T\ntable: Contacts\n") + body;
+}
+
+struct Fixture
+{
+    TestAppFolder folder;
+    std::shared_ptr<Database> db = folder.openAsApplication();
+
+    ReportData open(const QString &definitionFile) const
+    {
+        return ReportData(db, ReportDefinition::load(folder.file(definitionFile)));
+    }
+};
+
+// Runs the whole export from the event loop and says how it ended.
+ReportPageJob::Outcome exportPdf(const ReportData &data, const QString &path)
+{
+    ReportLayout layout(data);
+    ReportPainter painter(data, layout, PrintedAt);
+    ReportPdfFile file(path, data.definition());
+    ReportPageJob job(painter, layout.pageCount(), file);
+    QSignalSpy finished(&job, &ReportPageJob::finished);
+    job.start();
+    if (!finished.wait(60000))
+        return ReportPageJob::Outcome::Failed;
+    return finished.first().first().value<ReportPageJob::Outcome>();
+}
+
+RuntimeError errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const RuntimeError &e) {
+        return e;
+    }
+    return {};
+}
+
+} // namespace
+
+class ReportEngineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    // Definitions.
+    void definitionErrors_data();
+    void definitionErrors();
+    void missingOrUnreadableFile_data();
+    void missingOrUnreadableFile();
+    void namesMatchWithoutCase();
+
+    // The data of a run.
+    void cellText_data();
+    void cellText();
+    void groupsSumsAndOrder();
+    void noRows();
+    void rowDeletedAfterOpening();
+
+    // Layout and PDF.
+    void pageCountFollowsLineCount_data();
+    void pageCountFollowsLineCount();
+    void pdfHoldsRowsSubtotalsAndTotals();
+    void pdfOfNoRows();
+    void exportCancelledHalfWay();
+    void exportDoesNotBlockOtherWriters();
+    void exportToUnwritableFolderFails();
+};
+
+void ReportEngineTest::initTestCase()
+{
+    qRegisterMetaType<ReportPageJob::Outcome>();
+}
+
+void ReportEngineTest::definitionErrors_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+
+    const QString column = QStringLiteral("column: Name | Name | 40 | left | text\n");
+    QTest::newRow("missing column")
+        << contactsDefinition(column + QStringLiteral("column: Phone | Phone | 20 | left | text\n"))
+        << ErrorCode::ItemNotFound
+        << "The report definition 'case.rpt' names the column 'Phone', which the table 'Contacts' does not have.";
+    QTest::newRow("missing sort column") << contactsDefinition(column + QStringLiteral("sort: Name, Phone desc\n"))
+                                         << ErrorCode::ItemNotFound << "names the column 'Phone'";
+    QTest::newRow("missing group column") << contactsDefinition(column + QStringLiteral("group: Country\n"))
+                                          << ErrorCode::ItemNotFound << "names the column 'Country'";
+    QTest::newRow("missing table")
+        << QStringLiteral("gavelry-report: 1\ntable: Invoices\n") + column << ErrorCode::TableNotFound
+        << "The report definition 'case.rpt' names the table 'Invoices', which is not in the database.";
+    QTest::newRow("a view is no table") << QStringLiteral("gavelry-report: 1\ntable: AuctionsEnding\n"
+                                                          "column: ID | ID | 20 | left | text\n")
+                                        << ErrorCode::TableNotFound << "names the table 'AuctionsEnding'";
+    // Statement text in a name finds no column; brackets are refused at once.
+    QTest::newRow("statement as a name")
+        << contactsDefinition(QStringLiteral("column: Name FROM Contacts; DELETE FROM buying; -- | N | 40 | left | text\n"))
+        << ErrorCode::ItemNotFound << "names the column 'Name FROM Contacts; DELETE FROM buying; --'";
+    QTest::newRow("bracket in a name")
+        << contactsDefinition(QStringLiteral("column: Name] FROM buying; -- | N | 40 | left | text\n"))
+        << ErrorCode::InvalidPropertyValue << "(line 4): the name 'Name] FROM buying; --' contains a bracket.";
+    QTest::newRow("empty file") << QString() << ErrorCode::InvalidPropertyValue << "the file is empty.";
+    QTest::newRow("other format") << QStringLiteral("[Report]\ntable=Contacts\n") << ErrorCode::InvalidPropertyValue
+                                  << "(line 1): a setting is written as 'name: value'.";
+    QTest::newRow("newer version") << QStringLiteral("gavelry-report: 2\n") << ErrorCode::InvalidPropertyValue
+                                   << "format version 2 is not known to this program (it reads version 1).";
+    QTest::newRow("unknown setting") << contactsDefinition(column + QStringLiteral("query: SELECT 1\n"))
+                                     << ErrorCode::InvalidPropertyValue << "(line 5): 'query' is no setting";
+    QTest::newRow("unknown format") << contactsDefinition(QStringLiteral("column: Name | N | 40 | left | euro\n"))
+                                    << ErrorCode::InvalidPropertyValue << "the format 'euro' is none of";
+    QTest::newRow("four fields") << contactsDefinition(QStringLiteral("column: Name | N | 40 | left\n"))
+                                 << ErrorCode::InvalidPropertyValue << "a column has five fields";
+    QTest::newRow("total of text") << contactsDefinition(column + QStringLiteral("totals: Name\n"))
+                                   << ErrorCode::InvalidPropertyValue
+                                   << "the total 'Name' is neither a money nor an integer column.";
+    QTest::newRow("total not printed") << contactsDefinition(column + QStringLiteral("totals: Zip\n"))
+                                       << ErrorCode::InvalidPropertyValue
+                                       << "the total 'Zip' is not one of the report's columns.";
+    QTest::newRow("too wide") << contactsDefinition(QStringLiteral("column: Name | N | 400 | left | text\n"))
+                              << ErrorCode::InvalidPropertyValue << "the columns are 400 mm wide";
+    QTest::newRow("no column") << contactsDefinition(QString()) << ErrorCode::InvalidPropertyValue
+                               << "there is no column.";
+}
+
+// Every fault is named with the file; schema faults are found before
+// anything is read.
+void ReportEngineTest::definitionErrors()
+{
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Fixture f;
+    const RuntimeError e = errorOf([&] { ReportData(f.db, ReportDefinition::parse(text, QStringLiteral("case.rpt"))); });
+    QCOMPARE(e.code, code);
+    QVERIFY2(e.description.contains(message), qPrintable(e.description));
+    QVERIFY2(e.description.contains(u"case.rpt"), qPrintable(e.description));
+}
+
+void ReportEngineTest::missingOrUnreadableFile_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing") << false << ErrorCode::FileNotFound;
+    QTest::newRow("unreadable (a folder)") << true << ErrorCode::PathFileAccess;
+}
+
+void ReportEngineTest::missingOrUnreadableFile()
+{
+    QFETCH(bool, present);
+    QFETCH(int, code);
+    Fixture f;
+    const QString path = f.folder.file(QStringLiteral("contacts.rpt"));
+    QVERIFY(QFile::remove(path));
+    if (present)
+        QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("contacts.rpt")));
+    const RuntimeError e = errorOf([&] { ReportDefinition::load(path); });
+    QCOMPARE(e.code, code);
+    QVERIFY2(e.description.contains(path), qPrintable(e.description));
+    // The other definitions still load.
+    QCOMPARE(ReportDefinition::load(f.folder.file(QStringLiteral("buyer.rpt"))).table, QStringLiteral("buying"));
+}
+
+void ReportEngineTest::namesMatchWithoutCase()
+{
+    Fixture f;
+    test::insertContact(*f.db, QStringLiteral("Ann"), QStringLiteral("ann@example.com"), QStringLiteral("Oslo"));
+    const ReportData data(f.db, ReportDefinition::parse(QStringLiteral("gavelry-report: 1\ntable: contacts\n"
+                                                                       "sort: NAME\n"
+                                                                       "column: city | City | 40 | left | text\n"),
+                                                        QStringLiteral("case.rpt")));
+    QCOMPARE(data.rowTexts(0, 1), QVector<QStringList>{{QStringLiteral("Oslo")}});
+}
+
+void ReportEngineTest::cellText_data()
+{
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+    const int money = int(ReportFormat::Money), date = int(ReportFormat::Date), integer = int(ReportFormat::Integer),
+              text = int(ReportFormat::Text);
+    QTest::newRow("money, two decimals") << Value(Money::fromUnits(125000)) << money << "12.50";
+    QTest::newRow("money, thousands") << Value(Money::fromUnits(12345678000)) << money << "1,234,567.80";
+    QTest::newRow("money, four decimals kept") << Value(Money::fromUnits(5)) << money << "0.0005";
+    QTest::newRow("money, negative") << Value(Money::fromUnits(-500)) << money << "-0.05";
+    QTest::newRow("money, most negative") << Value(Money::fromUnits(std::numeric_limits<qint64>::min())) << money
+                                          << "-922,337,203,685,477.5808";
+    QTest::newRow("money from a whole number") << Value(qint64(3)) << money << "3.00";
+    QTest::newRow("date") << Value(QDateTime(QDate(2024, 5, 1), QTime(22, 5))) << date << "5/1/2024";
+    QTest::newRow("integer") << Value(qint64(-7)) << integer << "-7";
+    QTest::newRow("text in a money column, as stored") << Value("n/a") << money << "n/a";
+    QTest::newRow("text in a date column, as stored") << Value("soon") << date << "soon";
+    QTest::newRow("line breaks") << Value("two\nlines\tand a tab") << text << "two lines and a tab";
+    QTest::newRow("null") << Value::null() << money << "";
+}
+
+// A cell is one line of plain text; a value of another kind than its column
+// is shown as stored, never dropped.
+void ReportEngineTest::cellText()
+{
+    QFETCH(Value, value);
+    QFETCH(int, format);
+    QFETCH(QString, text);
+    QCOMPARE(ReportText::cell(value, ReportFormat(format)), text);
+}
+
+// Groups in the stored order of their values (no status first), rows in
+// close-date order within them, sums exact.
+void ReportEngineTest::groupsSumsAndOrder()
+{
+    Fixture f;
+    test::insertBoughtItems(*f.db);
+    const ReportData data = f.open(QStringLiteral("buyer.rpt"));
+
+    QCOMPARE(data.rowCount(), 5);
+    QStringList groups;
+    for (int g = 0; g < data.groups().size(); ++g)
+        groups << QStringLiteral("%1 %2+%3").arg(data.groupLabel(g)).arg(data.groups()[g].firstRow).arg(data.groups()[g].rowCount);
+    QCOMPARE(groups, (QStringList{"(none) 0+1", "Auction Won 1+2", "Pending 3+2"}));
+
+    QStringList ids;
+    for (const QStringList &cells : data.rowTexts(0, 5))
+        ids << cells[1];
+    QCOMPARE(ids, (QStringList{"1005", "1001", "1002", "1003", "1004"}));
+    QCOMPARE(data.rowTexts(1, 1).first(),
+             (QStringList{"5/1/2024", "1001", "Brass \"Ship's\" Lamp", "O'Brien & Sons", "12.50", "3.25", "1"}));
+
+    // bid, Shipping Cost, Quantity are columns 4, 5, 6.
+    const QVector<Value> &pending = data.groups()[2].sums;
+    QCOMPARE(pending[4].toMoney(), Money::fromUnits(3000));
+    QCOMPARE(pending[5].toMoney(), Money::fromUnits(3000));
+    QCOMPARE(pending[6].toInt64(), 4);
+    QVERIFY(pending[0].isEmpty());
+    QCOMPARE(data.totals()[4].toMoney(), Money::fromUnits(1139000));
+    QCOMPARE(data.totals()[5].toMoney(), Money::fromUnits(37500));
+    QCOMPARE(data.totals()[6].toInt64(), 8);
+}
+
+void ReportEngineTest::noRows()
+{
+    Fixture f;
+    const ReportData data = f.open(QStringLiteral("buyer.rpt"));
+    QCOMPARE(data.rowCount(), 0);
+    QVERIFY(data.groups().isEmpty());
+    QCOMPARE(data.totals()[4].toMoney(), Money());
+    const ReportLayout layout(data);
+    QCOMPARE(layout.pageCount(), 1);
+    QCOMPARE(layout.linesOfPage(0).size(), 1); // the totals line
+    QCOMPARE(layout.linesOfPage(0).first().kind, ReportLayout::Line::Kind::Total);
+}
+
+// Rows are read when a page needs them: one deleted meanwhile (by another
+// program) leaves an empty line, and the rest are still in place.
+void ReportEngineTest::rowDeletedAfterOpening()
+{
+    Fixture f;
+    test::insertBoughtItems(*f.db);
+    const ReportData data = f.open(QStringLiteral("buyer.rpt"));
+    f.folder.openSecondConnection()->execute(QStringLiteral("DELETE FROM buying WHERE ID = '1001'"));
+    const QVector<QStringList> rows = data.rowTexts(0, 3);
+    QCOMPARE(rows[0][1], QStringLiteral("1005"));
+    QCOMPARE(rows[1], QStringList(7, QString()));
+    QCOMPARE(rows[2][1], QStringLiteral("1002"));
+}
+
+void ReportEngineTest::pageCountFollowsLineCount_data()
+{
+    QTest::addColumn<int>("contacts");
+    QTest::addColumn<int>("pages");
+    // Letter portrait, 12 mm margins, 5 mm rows: 51 rows of which 4 frame
+    // the page, so 47 contacts a page.
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("a full page") << 47 << 1;
+    QTest::newRow("one more") << 48 << 2;
+    QTest::newRow("many") << 1000 << 22;
+}
+
+void ReportEngineTest::pageCountFollowsLineCount()
+{
+    QFETCH(int, contacts);
+    QFETCH(int, pages);
+    Fixture f;
+    for (int i = 0; i < contacts; ++i)
+        test::insertContact(*f.db, QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')), QString(), QString());
+    const ReportData data = f.open(QStringLiteral("contacts.rpt"));
+    const ReportLayout layout(data);
+    QCOMPARE(layout.linesPerPage(), 47);
+    QCOMPARE(layout.pageCount(), pages);
+    const QVector<ReportLayout::Line> last = layout.linesOfPage(pages - 1);
+    QCOMPARE(last.last().row, contacts - 1);
+    QCOMPARE(last.first().row, (pages - 1) * 47);
+    QCOMPARE(data.rowTexts(last.last().row, 1).first().first(), QStringLiteral("C%1").arg(contacts - 1, 5, 10, QLatin1Char('0')));
+}
+
+void ReportEngineTest::pdfHoldsRowsSubtotalsAndTotals()
+{
+    Fixture f;
+    test::insertBoughtItems(*f.db);
+    const QString path = f.folder.file(QStringLiteral("bought.pdf"));
+    QCOMPARE(exportPdf(f.open(QStringLiteral("buyer.rpt")), path), ReportPageJob::Outcome::Done);
+    const QStringList lines = test::pdfLines(path);
+    const QStringList expected = {
+        "Items Bought",
+        "5 rows Printed 6/1/2024",
+        "Closed Item No. Item Seller Bid Shipping Qty",
+        "Status: (none) (1)",
+        "5/5/2024 1005 Clock Zoë 1.00 0.00 1",
+        "Subtotal (none) 1.00 0.00 1",
+        "Status: Auction Won (2)",
+        "5/1/2024 1001 Brass \"Ship's\" Lamp O'Brien & Sons 12.50 3.25 1",
+        "5/3/2024 1002 Kaffeemühle Jürgen Weiß 100.10 0.20 2",
+        "Subtotal Auction Won 112.60 3.45 3",
+        "Status: Pending (2)",
+        "5/2/2024 1003 Tea set Ann 0.10 0.10 3",
+        "5/4/2024 1004 Plate Ann 0.20 0.20 1",
+        "Subtotal Pending 0.30 0.30 4",
+        "Total 113.90 3.75 8",
+        "Page 1 of 1",
+    };
+    QCOMPARE(lines, expected);
+}
+
+void ReportEngineTest::pdfOfNoRows()
+{
+    Fixture f;
+    const QString path = f.folder.file(QStringLiteral("empty.pdf"));
+    QCOMPARE(exportPdf(f.open(QStringLiteral("seller.rpt")), path), ReportPageJob::Outcome::Done);
+    const QStringList lines = test::pdfLines(path);
+    QVERIFY2(lines.contains(QStringLiteral("No rows to report. Printed 6/1/2024")), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.contains(QStringLiteral("Total 0.00 0.00")), qPrintable(lines.join(u'\n')));
+}
+
+// Cancel between two slices: the target keeps what it held, and no
+// temporary file is left beside it.
+void ReportEngineTest::exportCancelledHalfWay()
+{
+    Fixture f;
+    for (int i = 0; i < 2000; ++i)
+        test::insertContact(*f.db, QStringLiteral("C%1").arg(i), QStringLiteral("c%1@example.com").arg(i), QString());
+    const ReportData data = f.open(QStringLiteral("contacts.rpt"));
+    const ReportLayout layout(data);
+    ReportPainter painter(data, layout, PrintedAt);
+    const QString path = f.folder.file(QStringLiteral("contacts.pdf"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the previous export");
+    }
+    const QStringList before = QDir(f.folder.path()).entryList(QDir::Files);
+
+    ReportPdfFile file(path, data.definition());
+    ReportPageJob job(painter, layout.pageCount(), file);
+    job.setSliceMs(1);
+    QSignalSpy finished(&job, &ReportPageJob::finished);
+    connect(&job, &ReportPageJob::progress, &job, [&job](int done, int total) {
+        if (done >= total / 2)
+            job.cancel();
+    });
+    job.start();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().value<ReportPageJob::Outcome>(), ReportPageJob::Outcome::Cancelled);
+    QVERIFY(job.pagesDone() >= layout.pageCount() / 2);
+    QVERIFY(job.pagesDone() < layout.pageCount());
+
+    QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), before);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the previous export"));
+}
+
+// Between two slices no statement is open: another program's write goes
+// through at once, without waiting for a lock.
+void ReportEngineTest::exportDoesNotBlockOtherWriters()
+{
+    Fixture f;
+    for (int i = 0; i < 500; ++i)
+        test::insertContact(*f.db, QStringLiteral("C%1").arg(i), QString(), QString());
+    const ReportData data = f.open(QStringLiteral("contacts.rpt"));
+    const ReportLayout layout(data);
+    ReportPainter painter(data, layout, PrintedAt);
+    ReportPdfFile file(f.folder.file(QStringLiteral("c.pdf")), data.definition());
+    ReportPageJob job(painter, layout.pageCount(), file);
+    job.setSliceMs(1);
+    auto other = f.folder.openSecondConnection();
+    other->setBusyTimeout(0);
+    int writes = 0;
+    QString failure;
+    connect(&job, &ReportPageJob::progress, &job, [&] {
+        try {
+            test::insertContact(*other, QStringLiteral("During"), QString(), QString());
+            ++writes;
+        } catch (const RuntimeError &e) {
+            failure = e.description;
+        }
+    });
+    QSignalSpy finished(&job, &ReportPageJob::finished);
+    job.start();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(failure, QString());
+    QVERIFY(writes >= 2);
+}
+
+void ReportEngineTest::exportToUnwritableFolderFails()
+{
+    Fixture f;
+    const ReportData data = f.open(QStringLiteral("contacts.rpt"));
+    const QString path = f.folder.file(QStringLiteral("no such folder/contacts.pdf"));
+    ReportPdfFile file(path, data.definition());
+    const RuntimeError e = errorOf([&] { file.begin(); });
+    QCOMPARE(e.code, ErrorCode::PathFileAccess);
+    QVERIFY2(e.description.contains(path), qPrintable(e.description));
+}
+
+QTEST_MAIN(ReportEngineTest)
+#include "tst_reportengine.moc"

@@ -1,0 +1,467 @@
+// The reports as the user runs them: the three procedures from the menu, the
+// chooser "Pick a Report" from the toolbar, the report window "Gavelry
+// Report" with its pages, Print and Export PDF, and what happens when a
+// definition is missing or wrong.
+
+#include "ReportFixture.h"
+
+#include "support/ModalDriver.h"
+#include "support/ScriptedPlatform.h"
+#include "support/ScriptedReportDialogs.h"
+
+#include "core/AppContext.h"
+#include "core/RuntimeError.h"
+#include "core/ui/WindowRegistry.h"
+#include "main/MainWindow.h"
+#include "main/ReportEngine.h"
+#include "main/ReportOption.h"
+#include "main/ReportPreview.h"
+#include "main/ReportWindow.h"
+#include "main/report/ReportData.h"
+#include "main/report/ReportPageJob.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QtTest>
+
+using namespace gavelry;
+using test::reportedError;
+using test::ScriptedPlatform;
+using test::ScriptedReportDialogs;
+using test::TestAppFolder;
+
+namespace {
+
+// The application's folder and database, the scripted seams and the loaded,
+// shown main window.
+struct App
+{
+    TestAppFolder folder;
+    ScriptedPlatform *platform = ScriptedPlatform::install();
+    ScriptedReportDialogs *dialogs = ScriptedReportDialogs::install();
+    std::shared_ptr<Database> db = folder.openAsApplication();
+    std::unique_ptr<MainWindow> window;
+
+    App()
+    {
+        WindowRegistry::instance();
+        window = std::make_unique<MainWindow>();
+        window->load();
+        window->timer1()->stop();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("main window not exposed");
+    }
+
+    ~App()
+    {
+        test::closeAllModals();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QList<ReportWindow *> reports() const { return window->crystalReport1()->windows(); }
+    ReportWindow *lastReport() const { return reports().isEmpty() ? nullptr : reports().last(); }
+    QStringList reportTitles() const
+    {
+        QStringList titles;
+        for (ReportWindow *w : reports())
+            titles << w->data().definition().title;
+        return titles;
+    }
+    void trigger(const QString &action) const { window->findChild<QAction *>(action)->trigger(); }
+    void clickToolbar(const QString &key) const
+    {
+        auto *toolbar = window->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+        QTest::mouseClick(toolbar->widgetForAction(toolbar->findChild<QAction *>(key)), Qt::LeftButton);
+    }
+};
+
+void insertContacts(Database &db, int count)
+{
+    for (int i = 0; i < count; ++i)
+        test::insertContact(db, QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')),
+                            QStringLiteral("c%1@example.com").arg(i), QStringLiteral("Bergen"));
+}
+
+void click(QWidget *window, const QString &button)
+{
+    auto *b = window->findChild<QPushButton *>(button);
+    QVERIFY2(b, qPrintable(QStringLiteral("no button ") + button));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QString pageLabel(ReportWindow *w)
+{
+    return w->findChild<QLabel *>(QStringLiteral("lblPage"))->text();
+}
+
+} // namespace
+
+class ReportsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The procedures.
+    void menuRunsReport_data();
+    void menuRunsReport();
+    void rerunReadsCurrentData();
+    void definitionFaultFailsThatReportAlone_data();
+    void definitionFaultFailsThatReportAlone();
+    void reportWindowsCloseWithMainWindow();
+    void engineReadsOnlyTheOpenDatabase();
+
+    // The chooser.
+    void chooserGoTestsOptionsInOrder_data();
+    void chooserGoTestsOptionsInOrder();
+    void chooserStartsWithItemsSoldEachTime();
+    void reportWindowUsableWhileChooserWaits();
+
+    // The report window.
+    void pagesPaintedOnDemand();
+    void exportPdfFromWindow();
+    void exportCancelledFromProgressDialog();
+    void exportSaveDialogCancelled();
+    void printThroughPrintDialog();
+};
+
+void ReportsTest::menuRunsReport_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Items Bought") << "mnuReportItemsBought" << "buyer.rpt" << "Items Bought";
+    QTest::newRow("Items Sold") << "mnuReportItemsSold" << "seller.rpt" << "Items Sold";
+    QTest::newRow("Contacts List") << "mnuReportsBuyers" << "contacts.rpt" << "Contacts List";
+}
+
+// The engine gets the database file and the definition of the application
+// folder; the report window is modeless, ownerless and titled "Gavelry
+// Report", and the call returns with it shown.
+void ReportsTest::menuRunsReport()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, definition);
+    QFETCH(QString, title);
+    App app;
+    test::insertBoughtItems(*app.db);
+    test::insertSoldItem(*app.db, QStringLiteral("S1"), QStringLiteral("Ægir"), QStringLiteral("eBay"), 990000);
+    test::insertContact(*app.db, QStringLiteral("Zoë"), QStringLiteral("zoe@example.com"), QStringLiteral("Oslo"));
+
+    app.trigger(item);
+
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+    ReportEngine *engine = app.window->crystalReport1();
+    QCOMPARE(engine->objectName(), QStringLiteral("CrystalReport1"));
+    QCOMPARE(engine->dataFiles(0), AppContext::appFile(QStringLiteral("Biddery.mdb")));
+    QCOMPARE(engine->reportFileName(), app.folder.file(definition));
+    QCOMPARE(app.reportTitles(), QStringList{title});
+    ReportWindow *w = app.lastReport();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Gavelry Report"));
+    QVERIFY(!w->parentWidget());
+    QCOMPARE(w->windowModality(), Qt::NonModal);
+    QCOMPARE(w->data().rowCount(), title == u"Items Bought" ? 5 : 1);
+}
+
+// Each run reads the database again; the earlier window keeps what it showed.
+void ReportsTest::rerunReadsCurrentData()
+{
+    App app;
+    test::insertSoldItem(*app.db, QStringLiteral("S1"), QStringLiteral("Ann"), QStringLiteral("eBay"), 10000);
+    app.window->doSellerReport();
+    test::insertSoldItem(*app.db, QStringLiteral("S2"), QStringLiteral("Bo"), QStringLiteral("eBay"), 20000);
+    app.window->doSellerReport();
+
+    const QList<ReportWindow *> windows = app.reports();
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(windows[0]->data().rowCount(), 1);
+    QCOMPARE(windows[1]->data().rowCount(), 2);
+    QCOMPARE(windows[1]->data().totals()[4].toMoney(), Money::fromUnits(30000));
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+}
+
+void ReportsTest::definitionFaultFailsThatReportAlone_data()
+{
+    QTest::addColumn<QString>("content"); // empty: the file is missing
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QString() << ErrorCode::FileNotFound << "File not found: the report definition '%1'";
+    QTest::newRow("missing column")
+        << "gavelry-report: 1\ntable: Contacts\ncolumn: Phone | Phone | 30 | left | text\n" << ErrorCode::ItemNotFound
+        << "The report definition 'contacts.rpt' names the column 'Phone', which the table 'Contacts' does not have.";
+    QTest::newRow("missing table")
+        << "gavelry-report: 1\ntable: Partners\ncolumn: Name | Name | 30 | left | text\n" << ErrorCode::TableNotFound
+        << "The report definition 'contacts.rpt' names the table 'Partners', which is not in the database.";
+}
+
+// "Contacts List" fails with reportError's message and opens nothing; the
+// other two reports still run.
+void ReportsTest::definitionFaultFailsThatReportAlone()
+{
+    QFETCH(QString, content);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    App app;
+    const QString path = app.folder.file(QStringLiteral("contacts.rpt"));
+    QVERIFY(QFile::remove(path));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+
+    app.trigger(QStringLiteral("mnuReportsBuyers"));
+    QCOMPARE(app.platform->messageTexts(), QStringList{reportedError(code, message.arg(path))});
+    QCOMPARE(app.platform->messages.first().title, QStringLiteral("Gavelry 2.1"));
+    QVERIFY(app.reports().isEmpty());
+
+    app.trigger(QStringLiteral("mnuReportItemsBought"));
+    app.trigger(QStringLiteral("mnuReportItemsSold"));
+    QCOMPARE(app.reportTitles(), (QStringList{"Items Bought", "Items Sold"}));
+    QCOMPARE(app.platform->messages.size(), 1);
+}
+
+void ReportsTest::reportWindowsCloseWithMainWindow()
+{
+    App app;
+    app.window->doBuyerReport();
+    app.window->doBuyerContactReport();
+    QPointer<ReportWindow> first = app.reports().at(0);
+    QPointer<ReportWindow> second = app.reports().at(1);
+    app.window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+    QVERIFY(!second);
+}
+
+// The engine opens no database of its own: a data file that the program
+// does not have open (here a copy of it) is refused, and nothing is shown.
+void ReportsTest::engineReadsOnlyTheOpenDatabase()
+{
+    App app;
+    const QString copy = app.folder.file(QStringLiteral("Copy.mdb"));
+    QVERIFY(QFile::copy(app.folder.databasePath(), copy));
+    ReportEngine *engine = app.window->crystalReport1();
+    engine->setDataFiles(0, copy);
+    engine->setReportFileName(app.folder.file(QStringLiteral("buyer.rpt")));
+    try {
+        engine->setAction(1);
+        QFAIL("a report ran on a database the program has not open");
+    } catch (const RuntimeError &e) {
+        QCOMPARE(e.code, ErrorCode::DatabaseFileNotFound);
+        QVERIFY2(e.description.contains(copy), qPrintable(e.description));
+    }
+    QVERIFY(app.reports().isEmpty());
+}
+
+void ReportsTest::chooserGoTestsOptionsInOrder_data()
+{
+    // The options made non-exclusive, to see the order "Go" tests them in.
+    QTest::addColumn<bool>("sold");
+    QTest::addColumn<bool>("bought");
+    QTest::addColumn<bool>("contacts");
+    QTest::addColumn<QString>("runs");
+    QTest::newRow("as it opens") << true << false << false << "Items Sold";
+    QTest::newRow("Items Bought") << false << true << false << "Items Bought";
+    QTest::newRow("Contacts") << false << false << true << "Contacts List";
+    QTest::newRow("all: Items Bought first") << true << true << true << "Items Bought";
+    QTest::newRow("Contacts before Items Sold") << true << false << true << "Contacts List";
+    QTest::newRow("none") << false << false << false << "";
+}
+
+// The toolbar's "Reports" opens the chooser window-modal; "Go" runs one
+// report and the chooser stays open for the next, until "Cancel".
+void ReportsTest::chooserGoTestsOptionsInOrder()
+{
+    QFETCH(bool, sold);
+    QFETCH(bool, bought);
+    QFETCH(bool, contacts);
+    QFETCH(QString, runs);
+    App app;
+    QStringList afterFirstGo;
+    bool stayedOpen = false;
+    Qt::WindowModality modality = Qt::NonModal;
+    test::onNextModal(QStringLiteral("frmReportOption"), [&](QWidget *chooser) {
+        modality = chooser->windowModality();
+        const auto option = [&](const char *name) { return test::child<QRadioButton>(chooser, QString::fromLatin1(name)); };
+        for (const char *name : {"optSellerReport", "optBuyerReport", "optContact"})
+            option(name)->setAutoExclusive(false);
+        option("optSellerReport")->setChecked(sold);
+        option("optBuyerReport")->setChecked(bought);
+        option("optContact")->setChecked(contacts);
+        click(chooser, QStringLiteral("Command1"));
+        afterFirstGo = app.reportTitles();
+        click(chooser, QStringLiteral("Command1"));
+        stayedOpen = chooser->isVisible();
+        click(chooser, QStringLiteral("Command2"));
+    });
+    app.clickToolbar(QStringLiteral("Reports"));
+
+    QCOMPARE(modality, Qt::WindowModal);
+    QVERIFY(stayedOpen);
+    QCOMPARE(afterFirstGo, runs.isEmpty() ? QStringList() : QStringList{runs});
+    QCOMPARE(app.reportTitles(), runs.isEmpty() ? QStringList() : (QStringList{runs, runs}));
+    QVERIFY(!app.window->findChild<ReportOption *>());
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+}
+
+void ReportsTest::chooserStartsWithItemsSoldEachTime()
+{
+    App app;
+    QStringList checkedOnOpening;
+    const auto open = [&](bool pickContacts) {
+        test::onNextModal(QStringLiteral("frmReportOption"), [&, pickContacts](QWidget *chooser) {
+            for (auto *b : chooser->findChildren<QRadioButton *>()) {
+                if (b->isChecked())
+                    checkedOnOpening << b->objectName() + u' ' + b->text();
+            }
+            if (pickContacts)
+                test::child<QRadioButton>(chooser, QStringLiteral("optContact"))->setChecked(true);
+            click(chooser, QStringLiteral("Command2"));
+        });
+        app.clickToolbar(QStringLiteral("Reports"));
+    };
+    open(true);
+    open(false);
+    QCOMPARE(checkedOnOpening, (QStringList{"optSellerReport Items Sold", "optSellerReport Items Sold"}));
+    QVERIFY(app.reports().isEmpty());
+}
+
+// The chooser blocks the main window alone: the report window it opened
+// takes clicks while the chooser waits.
+void ReportsTest::reportWindowUsableWhileChooserWaits()
+{
+    App app;
+    for (int i = 0; i < 60; ++i)
+        test::insertSoldItem(*app.db, QStringLiteral("S%1").arg(i), QStringLiteral("Ann"), QStringLiteral("eBay"), 10000);
+    QString pageAfterClick;
+    test::onNextModal(QStringLiteral("frmReportOption"), [&](QWidget *chooser) {
+        click(chooser, QStringLiteral("Command1"));
+        ReportWindow *report = app.lastReport();
+        if (report && QTest::qWaitForWindowExposed(report)) {
+            click(report, QStringLiteral("cmdNextPage"));
+            pageAfterClick = pageLabel(report);
+        }
+        click(chooser, QStringLiteral("Command2"));
+    });
+    app.clickToolbar(QStringLiteral("Reports"));
+    QCOMPARE(pageAfterClick, QStringLiteral("Page 2 of 2"));
+}
+
+// Showing the window paints its first page only; the next page is read and
+// painted when it is shown.
+void ReportsTest::pagesPaintedOnDemand()
+{
+    App app;
+    insertContacts(*app.db, 47 * 4 + 1);
+    app.window->doBuyerContactReport();
+    ReportWindow *w = app.lastReport();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_COMPARE(w->preview()->pagesPainted(), 1);
+    QCOMPARE(pageLabel(w), QStringLiteral("Page 1 of 5"));
+    click(w, QStringLiteral("cmdLastPage"));
+    QTRY_COMPARE(w->preview()->pagesPainted(), 2);
+    QCOMPARE(w->currentPage(), 4);
+    QCOMPARE(pageLabel(w), QStringLiteral("Page 5 of 5"));
+    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("cmdNextPage"))->isEnabled());
+}
+
+void ReportsTest::exportPdfFromWindow()
+{
+    App app;
+    test::insertSoldItem(*app.db, QStringLiteral("S1"), QStringLiteral("Ægir \"The Bold\" Ólafsson"),
+                         QStringLiteral("eBay"), 1234567);
+    test::insertSoldItem(*app.db, QStringLiteral("S2"), QStringLiteral("D'Arcy"), QStringLiteral("eBay"), 5);
+    app.window->doSellerReport();
+    ReportWindow *w = app.lastReport();
+    const QString path = app.folder.file(QStringLiteral("sold.pdf"));
+    app.dialogs->setNextSaveFile(path);
+    click(w, QStringLiteral("cmdExportPdf"));
+    QCOMPARE(app.dialogs->suggested, QStringList{QDir::home().filePath(QStringLiteral("seller.pdf"))});
+    QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+
+    const QStringList lines = test::pdfLines(path);
+    const QString all = lines.join(u'\n');
+    QVERIFY2(lines.contains(QStringLiteral("Auctioneer: eBay (2)")), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("6/1/2024 S1 Lot S1 Ægir \"The Bold\" Ólafsson 123.4567 4.50 1")), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("6/1/2024 S2 Lot S2 D'Arcy 0.0005 4.50 1")), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("Subtotal eBay 123.4572 9.00")), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("Total 123.4572 9.00")), qPrintable(all));
+}
+
+// Cancel in the progress dialog half-way: the window is idle again and no
+// file is there.
+void ReportsTest::exportCancelledFromProgressDialog()
+{
+    App app;
+    insertContacts(*app.db, 47 * 40);
+    app.window->doBuyerContactReport();
+    ReportWindow *w = app.lastReport();
+    const QString path = app.folder.file(QStringLiteral("contacts.pdf"));
+    app.dialogs->setNextSaveFile(path);
+    click(w, QStringLiteral("cmdExportPdf"));
+    auto *progress = w->findChild<QProgressDialog *>(QStringLiteral("dlgReportProgress"));
+    QVERIFY(progress);
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->maximum(), 40);
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    QVERIFY(w->runningJob());
+    // The click comes as the user's would, between two slices, once half
+    // the pages are done.
+    int pagesWhenCancelled = -1;
+    connect(w->runningJob(), &ReportPageJob::progress, cancel, [&](int done, int total) {
+        if (pagesWhenCancelled < 0 && done >= total / 2) {
+            pagesWhenCancelled = done;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
+    QVERIFY(pagesWhenCancelled >= 20 && pagesWhenCancelled < 40);
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(app.folder.path()).entryList({QStringLiteral("contacts.pdf*")}, QDir::Files), QStringList());
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("cmdExportPdf"))->isEnabled());
+}
+
+void ReportsTest::exportSaveDialogCancelled()
+{
+    App app;
+    app.window->doBuyerContactReport();
+    ReportWindow *w = app.lastReport();
+    click(w, QStringLiteral("cmdExportPdf"));
+    QCOMPARE(app.dialogs->shown, QStringList{"save"});
+    QVERIFY(!w->runningJob());
+    QVERIFY(!w->findChild<QProgressDialog *>());
+}
+
+void ReportsTest::printThroughPrintDialog()
+{
+    App app;
+    test::insertContact(*app.db, QStringLiteral("Jürgen \"Jay\" O'Hara"), QStringLiteral("j@example.com"),
+                        QStringLiteral("Köln"));
+    app.window->doBuyerContactReport();
+    ReportWindow *w = app.lastReport();
+    const QString path = app.folder.file(QStringLiteral("printed.pdf"));
+    app.dialogs->setNextPrintFile(path);
+    click(w, QStringLiteral("cmdPrint"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+    const QStringList lines = test::pdfLines(path);
+    QVERIFY2(lines.contains(QStringLiteral("Contacts List")), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.contains(QStringLiteral("Jürgen \"Jay\" O'Hara j@example.com Köln")), qPrintable(lines.join(u'\n')));
+}
+
+QTEST_MAIN(ReportsTest)
+#include "tst_reports.moc"
