@@ -302,6 +302,38 @@ private Q_SLOTS:
             QVERIFY(!view.findChild<QLabel *>(QStringLiteral("Panel2"))->text().isEmpty());
     }
 
+    // HTTPS: the server's certificate is verified; one the client does not
+    // trust fails the fetch.
+    void httpsIsVerified_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("trusted certificate") << true;
+        QTest::newRow("unknown certificate") << false;
+    }
+
+    void httpsIsVerified()
+    {
+        QFETCH(bool, trusted);
+        HttpServer::Options options;
+        options.pieces = {"<p>%%TITLE%%</p>"};
+        options.tls = true;
+        HttpServer server(options);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        HttpClient client;
+        if (trusted)
+            client.setCaFile(server.certificateFile());
+        client.getDoc(server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(!client.isRunning(), 10000);
+        if (trusted) {
+            QCOMPARE(client.state(), HttpClient::Done);
+            QCOMPARE(client.document(), QStringLiteral("<p>%%TITLE%%</p>"));
+        } else {
+            QCOMPARE(client.state(), HttpClient::Failed);
+            QVERIFY2(client.errorString().contains(QStringLiteral("certificate")), qPrintable(client.errorString()));
+            QVERIFY(client.document().isEmpty());
+        }
+    }
+
     void redirectIsFollowed()
     {
         HttpServer server({.pieces = {"<p>%%TITLE%%</p>"}, .mode = HttpServer::Redirect});

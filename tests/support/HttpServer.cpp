@@ -1,4 +1,5 @@
 #include "HttpServer.h"
+#include "Loopback.h"
 
 #include <QFile>
 
@@ -29,7 +30,14 @@ HttpServer::~HttpServer() = default;
 
 QString HttpServer::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/sell").arg(m_server.port());
+    return QStringLiteral("%1://127.0.0.1:%2/sell")
+        .arg(m_options.tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_server.port());
+}
+
+QString HttpServer::certificateFile() const
+{
+    return m_options.tls ? m_dir.filePath(QStringLiteral("cert.pem")) : QString();
 }
 
 bool HttpServer::start()
@@ -47,6 +55,12 @@ bool HttpServer::start()
             return false;
         }
         arguments << QStringLiteral("--piece") << piece.fileName();
+    }
+    if (m_options.tls) {
+        const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+        if (!makeLoopbackCertificate(certificateFile(), key, &m_error))
+            return false;
+        arguments << QStringLiteral("--cert") << certificateFile() << QStringLiteral("--key") << key;
     }
     return m_server.start(QStringLiteral("http_server.py"), arguments);
 }

@@ -29,6 +29,8 @@ public:
         // page's address on once; RedirectLoop never stops redirecting.
         Mode mode = Serve;
         QByteArray contentType = "text/html; charset=utf-8";
+        // HTTPS with a self-signed certificate (certificateFile()).
+        bool tls = false;
     };
 
     explicit HttpServer(const Options &options);
@@ -37,8 +39,10 @@ public:
     bool start();
     QString errorString() const { return m_error.isEmpty() ? m_server.errorString() : m_error; }
 
-    // "http://127.0.0.1:<port>/sell"
+    // "http://127.0.0.1:<port>/sell", or https
     QString url() const;
+    // The certificate to trust for HTTPS; empty without.
+    QString certificateFile() const;
 
 private:
     Options m_options;

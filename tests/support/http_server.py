@@ -7,12 +7,14 @@ flushed with a pause between, so that the client receives them as separate
 pieces of data. --mode 404 answers "404 Not Found" with a small page;
 --mode close announces the full length, sends only the first piece and
 closes the connection; --mode redirect sends /sell on to /moved first;
---mode loop redirects every request to yet another address.
+--mode loop redirects every request to yet another address. With --cert
+and --key it speaks HTTPS with that certificate.
 """
 
 import argparse
 import http.server
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -66,6 +68,8 @@ def main():
     parser.add_argument("--piece", action="append", default=[])
     parser.add_argument("--mode", default="ok", choices=["ok", "404", "close", "redirect", "loop"])
     parser.add_argument("--content-type", default="text/html; charset=utf-8")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
     options = parser.parse_args()
     pieces = []
     for path in options.piece:
@@ -76,6 +80,10 @@ def main():
         daemon_threads = True
 
     server = Server(("127.0.0.1", 0), make_handler(pieces, options.mode, options.content_type))
+    if options.cert:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(options.cert, options.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(f"PORT {server.server_address[1]}", flush=True)
     sys.stdin.read()
