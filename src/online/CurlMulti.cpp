@@ -81,7 +81,7 @@ void CurlMulti::remove(CurlTransfer *transfer)
     transfer->m_running = false;
 }
 
-void CurlMulti::kick(CurlTransfer *transfer, curl_socket_t)
+void CurlMulti::kick(CurlTransfer *transfer)
 {
     if (!m_transfers.contains(transfer->handle()))
         return;

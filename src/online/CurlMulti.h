@@ -40,13 +40,12 @@ public:
     // Takes a transfer out, finished or not. Its connection is closed, and
     // no end is reported for it.
     void remove(CurlTransfer *transfer);
-    // Runs libcurl for `socket` as if it had become ready. libcurl 7.88
-    // at times sets an FTP transfer up to open its data connection without
-    // asking to be called again, so the transfer would wait for its
-    // timeout; the FTP transfer kicks it on its control connection after a
-    // passive reply until the data connection is opened. A kick when
-    // nothing is waiting does no harm.
-    void kick(CurlTransfer *transfer, curl_socket_t socket);
+    // Has libcurl run `transfer` at once. libcurl 7.88 at times sets an FTP
+    // transfer up to open its data connection without asking to be called
+    // again, so the transfer would sit until its connect timeout; the FTP
+    // transfer kicks it after a passive reply until the data connection is
+    // opened. A kick when nothing waits does no harm.
+    void kick(CurlTransfer *transfer);
 
     ~CurlMulti() override;
 

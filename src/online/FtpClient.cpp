@@ -33,7 +33,6 @@ FtpClient::FtpClient(QObject *parent)
     , m_transfer(std::make_unique<FtpTransfer>())
 {
     connect(m_transfer.get(), &FtpTransfer::finished, this, &FtpClient::callFinished);
-    connect(m_transfer.get(), &FtpTransfer::replyReceived, this, &FtpClient::replyReceived);
     connect(m_transfer.get(), &FtpTransfer::sent, this,
             [this](qint64 bytes, qint64 total) { Q_EMIT documentInput(DocumentData, bytes, total); });
 }
@@ -74,7 +73,7 @@ void FtpClient::connectToHost(const QString &host)
 {
     const QString trimmed = host.trimmed();
     checkHost(trimmed);
-    waitForPrevious();
+    waitForCall();
     m_host = trimmed;
     m_directory.clear();
     m_loggedIn = false;
@@ -98,7 +97,7 @@ void FtpClient::connectEnded(int, const QString &text)
 
 void FtpClient::login(const QString &user, const QString &password)
 {
-    waitForPrevious();
+    waitForCall();
     requireSession("log in");
     m_transfer->setSecurity(m_security, m_caFile);
     m_transfer->setLogin(user, password);
@@ -116,7 +115,7 @@ void FtpClient::loginEnded(int code, const QString &text)
 
 void FtpClient::changeDirectory(const QString &directory)
 {
-    waitForPrevious();
+    waitForCall();
     requireSession("change the folder");
     const QString previous = m_directory;
     m_directory = directory;
@@ -133,13 +132,13 @@ void FtpClient::setTransferType(int type)
 {
     if (type != Ascii && type != Image)
         raise(ErrorCode::InvalidPropertyValue, QStringLiteral("Unknown FTP transfer type %1.").arg(type));
-    waitForPrevious();
+    waitForCall();
     m_transfer->setTextMode(type == Ascii);
 }
 
 void FtpClient::putFile(const QString &localPath, const QString &remoteName)
 {
-    waitForPrevious();
+    waitForCall();
     requireSession("send a file");
     auto source = std::make_unique<QFile>(localPath);
     if (!source->open(QIODevice::ReadOnly)) {
@@ -161,7 +160,7 @@ void FtpClient::putFile(const QString &localPath, const QString &remoteName)
 
 void FtpClient::quit()
 {
-    waitForPrevious();
+    waitForCall();
     if (!m_loggedIn) {
         // Nothing to log out of; the end is still told as an event.
         if (m_blocking)
@@ -197,12 +196,6 @@ void FtpClient::abort()
         m_loop->quit();
 }
 
-void FtpClient::waitForPrevious()
-{
-    // Without blocking, a call may still run when the next one comes.
-    waitForCall();
-}
-
 void FtpClient::run(const QString &protocolText, Ending ending)
 {
     m_protocolText = protocolText;
@@ -213,6 +206,8 @@ void FtpClient::run(const QString &protocolText, Ending ending)
         waitForCall();
 }
 
+// Also what every call does first: without blocking, the call before may
+// still run.
 void FtpClient::waitForCall()
 {
     if (!m_pending)

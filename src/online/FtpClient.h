@@ -96,8 +96,6 @@ public:
 Q_SIGNALS:
     void error(const QString &description);
     void stateChanged(int state);
-    // The reply text changed.
-    void replyReceived();
     void documentInput(int documentState, qint64 transferred, qint64 total);
 
 private:
@@ -105,7 +103,6 @@ private:
 
     void checkHost(const QString &host) const;
     void requireSession(const char *call) const;
-    void waitForPrevious();
     void run(const QString &protocolText, Ending ending);
     void waitForCall();
     void callFinished(int code, const QString &text);

@@ -10,8 +10,8 @@ namespace gavelry {
 FtpTransfer::FtpTransfer(QObject *parent)
     : CurlTransfer(parent)
 {
-    // Until the data connection is opened, libcurl is run on the control
-    // connection now and then (see CurlMulti::kick).
+    // Between a passive reply and the opening of the data connection,
+    // libcurl is made to run now and then (see CurlMulti::kick).
     m_kicker.setInterval(5);
     connect(&m_kicker, &QTimer::timeout, this, [this] {
         if (!m_expectDataSocket || !isRunning()) {
@@ -19,8 +19,7 @@ FtpTransfer::FtpTransfer(QObject *parent)
             return;
         }
         if (CurlMulti *multi = CurlMulti::existing())
-            multi->kick(this, m_controlSocket);
-        if (qEnvironmentVariableIsSet("FTPDEBUG")) qWarning("KICK %d", int(m_controlSocket));
+            multi->kick(this);
     });
     CURL *easy = handle();
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
@@ -38,8 +37,6 @@ FtpTransfer::FtpTransfer(QObject *parent)
     curl_easy_setopt(easy, CURLOPT_READDATA, this);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &FtpTransfer::onOpenSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, qEnvironmentVariableIsSet("FTPDEBUG") ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, qEnvironmentVariableIsSet("FTPDEBUG") ? 1L : 0L); // TEMP
 }
 
 void FtpTransfer::setSecurity(ImageHostSecurity security, const QString &caFile)
@@ -126,14 +123,12 @@ size_t FtpTransfer::onReply(char *data, size_t size, size_t count, void *self)
     if (line.isEmpty())
         return length;
     transfer->m_lastReply = line;
-    if (qEnvironmentVariableIsSet("FTPDEBUG")) qWarning("REPLY %s", line.constData());
     // A passive reply announces the data connection libcurl opens next,
     // once it runs again.
     if (line.startsWith("227") || line.startsWith("229")) {
         transfer->m_expectDataSocket = true;
         transfer->post([transfer] { transfer->m_kicker.start(); });
     }
-    transfer->post([transfer] { Q_EMIT transfer->replyReceived(); });
     if (transfer->m_probe && line.startsWith("220")) {
         // Greeted: the probe ends here, before a user name goes out.
         transfer->m_greeted = true;
@@ -162,7 +157,6 @@ size_t FtpTransfer::onRead(char *buffer, size_t size, size_t count, void *self)
 curl_socket_t FtpTransfer::onOpenSocket(void *self, curlsocktype purpose, curl_sockaddr *address)
 {
     auto *transfer = static_cast<FtpTransfer *>(self);
-    if (qEnvironmentVariableIsSet("FTPDEBUG")) qWarning("OPENSOCKET purpose=%d expect=%d session=%d", int(purpose), transfer->m_expectDataSocket, transfer->m_sessionOpen);
     if (purpose == CURLSOCKTYPE_IPCXN) {
         if (transfer->m_expectDataSocket) {
             transfer->m_expectDataSocket = false;
@@ -171,10 +165,6 @@ curl_socket_t FtpTransfer::onOpenSocket(void *self, curlsocktype purpose, curl_s
             // gone.
             transfer->m_refusedReconnect = true;
             return CURL_SOCKET_BAD;
-        } else {
-            const curl_socket_t control = ::socket(address->family, address->socktype, address->protocol);
-            transfer->m_controlSocket = control;
-            return control;
         }
     }
     return ::socket(address->family, address->socktype, address->protocol);

@@ -58,7 +58,6 @@ public:
     bool sourceFailed() const { return m_sourceFailed; }
 
 Q_SIGNALS:
-    void replyReceived();
     void sent(qint64 bytes, qint64 total);
 
 protected:
@@ -77,7 +76,6 @@ private:
     bool m_refusedReconnect = false;
     bool m_connectionKept = false;
     bool m_sourceFailed = false;
-    curl_socket_t m_controlSocket = CURL_SOCKET_BAD;
     QTimer m_kicker;
     QByteArray m_lastReply;
     QIODevice *m_source = nullptr;
