@@ -361,6 +361,10 @@ void SellingView::startAuction()
     }
     StepTrap steps;
     httpAd = m_studio->listingPage(steps, true);
+    if (!m_studio->confirmListing(httpAd)) {
+        steps.report();
+        return;
+    }
     // A user ID or password never set gives an empty field.
     const SellFormValues values{preferences->EbayPassword.displayText(), preferences->EbayUserID.displayText(),
                                 locationTB->text(), titleTB->text(), httpAd};

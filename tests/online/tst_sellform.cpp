@@ -389,6 +389,24 @@ private Q_SLOTS:
         QVERIFY(session->view->httpAd.isEmpty());
     }
 
+    // A listing sites would refuse is shown first; going back fetches
+    // nothing.
+    void goingBackFromTheWarningsFetchesNothing()
+    {
+        auto session = openView(QStringLiteral("http://127.0.0.1:9/sell"));
+        session->view->studio()->descTB->setPlainText(QStringLiteral("<p>Lamp</p><iframe src=x></iframe>"));
+        QStringList buttons;
+        test::onNextModal(QStringLiteral("frmListingWarnings"), [&](QWidget *window) {
+            buttons << QStringLiteral("shown");
+            window->findChild<QAbstractButton *>(QStringLiteral("cmdGoBack"))->click();
+        });
+        session->view->startAuction();
+        QCOMPARE(buttons, QStringList{QStringLiteral("shown")});
+        QVERIFY(!session->view->sellForm()->isRunning());
+        QCOMPARE(session->platform->opened, QStringList());
+        QCOMPARE(session->platform->messageTexts(), QStringList());
+    }
+
     // The whole road: the page arrives in pieces, the file is written and
     // opened, and a real browser shows every field as it was typed.
     void browserShowsTheFieldsAsTyped()

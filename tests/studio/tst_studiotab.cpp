@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -311,14 +312,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("remote");
         QTest::addColumn<QString>("pictureAddress");
         QTest::newRow("local") << false << QStringLiteral("src=\"file:////pics/red car.jpg\"");
-        QTest::newRow("remote") << true << QStringLiteral("src=\"http://img.example/u/red car.jpg\"");
+        QTest::newRow("remote") << true << QStringLiteral("src=\"https://img.example/u/red car.jpg\"");
     }
 
     void previewWritesThePageAndOpensIt()
     {
         QFETCH(bool, remote);
         QFETCH(QString, pictureAddress);
-        Fixture f(QStringLiteral("http://img.example/u"));
+        Fixture f(QStringLiteral("https://img.example/u"));
         f.addTheme(QStringLiteral("Sunset"), Value("255"));
         auto view = f.openView({{QStringLiteral("ID"), Value("S1")},
                                 {QStringLiteral("Item"), Value("Saved title")},
@@ -367,6 +368,40 @@ private Q_SLOTS:
         const QString file = f.folder.file(QStringLiteral("44321jjKD.htm"));
         QCOMPARE(f.platform->opened, (QStringList{file, file}));
         QCOMPARE(f.platform->messageTexts(), QStringList());
+    }
+
+    // What auction sites refuse is shown before the preview opens; going
+    // back opens nothing, publishing anyway opens the page unchanged.
+    void previewWarnsFirst_data()
+    {
+        QTest::addColumn<bool>("publish");
+        QTest::newRow("go back") << false;
+        QTest::newRow("publish anyway") << true;
+    }
+
+    void previewWarnsFirst()
+    {
+        QFETCH(bool, publish);
+        Fixture f(QStringLiteral("http://img.example/u"));
+        auto view = f.openView();
+        StudioTab *tab = view->studio();
+        QStringList shown;
+        QVERIFY(showModal(*view, [&] {
+            tab->descTB->setPlainText(QStringLiteral("<b>Lamp</b><ScRiPt>x()</script>"));
+            test::onNextModal(QStringLiteral("frmListingWarnings"), [&](QWidget *window) {
+                auto *list = window->findChild<QListWidget *>(QStringLiteral("lstWarnings"));
+                for (int i = 0; i < list->count(); ++i)
+                    shown << list->item(i)->text();
+                click(window, publish ? QStringLiteral("cmdPublishAnyway") : QStringLiteral("cmdGoBack"));
+            });
+            click(view.get(), QStringLiteral("Command11"));
+        }));
+        QCOMPARE(shown, QStringList{QStringLiteral("The description contains <script>, which auction sites refuse.")});
+        const QString file = f.folder.file(QStringLiteral("44321jjKD.htm"));
+        QCOMPARE(f.platform->opened, publish ? QStringList{file} : QStringList{});
+        QCOMPARE(QFile::exists(file), publish);
+        if (publish)
+            QVERIFY(QString::fromUtf8(f.previewBytes()).contains(QStringLiteral("<ScRiPt>x()</script>")));
     }
 
     // The remote form without an image host address: the message, the

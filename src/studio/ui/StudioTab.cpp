@@ -1,10 +1,12 @@
 #include "StudioTab.h"
 #include "CommonDialog.h"
+#include "ListingWarnings.h"
 #include "ThemeEditor.h"
 #include "core/ErrorTrap.h"
 #include "core/Platform.h"
 #include "core/ui/PreferencesDialog.h"
 #include "studio/ColorValue.h"
+#include "studio/ListingChecker.h"
 #include "studio/ListingPage.h"
 #include "studio/ListingPreview.h"
 #include "studio/ThemeStore.h"
@@ -239,12 +241,22 @@ void StudioTab::preview()
 {
     StepTrap steps;
     const QString page = listingPage(steps, previewRemoteCB->isChecked());
+    if (!confirmListing(page)) {
+        steps.report();
+        return;
+    }
     const QString file = previewFilePath();
     steps.run([&] { writePreviewFile(file, page); });
     // The browser is asked even when the file could not be written; the
     // failure is told afterwards.
     steps.run([&] { Platform::instance().shellOpen(file, window()); });
     steps.report();
+}
+
+bool StudioTab::confirmListing(const QString &page)
+{
+    return ListingWarnings::confirm(
+        window(), checkListing({page, descTB->toPlainText(), {image1TB->text(), image2TB->text()}}));
 }
 
 QString StudioTab::listingPage(StepTrap &steps, bool remote)

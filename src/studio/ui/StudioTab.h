@@ -51,6 +51,10 @@ public:
     // stored theme, each step on its own in `steps`; empty when building
     // failed.
     QString listingPage(StepTrap &steps, bool remote);
+    // Checks the page with the description and pictures of the boxes and
+    // shows what auction sites would refuse; true when there was nothing or
+    // the seller chose to go on.
+    bool confirmListing(const QString &page);
 
     // The theme last chosen here.
     Theme theTheme;
