@@ -2,6 +2,7 @@
 #include "SnipeWindow.h"
 #include "core/AppContext.h"
 #include "core/Auction.h"
+#include "core/Clock.h"
 #include "core/ErrorTrap.h"
 #include "core/Platform.h"
 #include "core/db/Database.h"
@@ -24,6 +25,7 @@ void AlarmMonitor::tick()
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
+    checkGap(Clock::now());
     trapped([&] {
         const auto rs = AppContext::instance().database()->openStoredQuery(QStringLiteral("AuctionsEnding"));
         if (rs->recordCount() == 0)
@@ -39,6 +41,43 @@ void AlarmMonitor::tick()
             rs->moveNext();
         }
     });
+}
+
+void AlarmMonitor::checkGap(const QDateTime &now)
+{
+    const std::optional<QDateTime> last = std::exchange(m_lastTick, now);
+    // The timer ticks every ten seconds; a minute without one is a gap.
+    if (!last || last->secsTo(now) <= 60)
+        return;
+    trapped([&] {
+        const QList<MissedAlarm> missed = missedAlarms(*last, now);
+        if (missed.isEmpty())
+            return;
+        Platform::instance().beep();
+        MissedAlarmsWindow window(missed, m_owner);
+        window.exec();
+    });
+}
+
+QList<MissedAlarm> AlarmMonitor::missedAlarms(const QDateTime &lastTick, const QDateTime &now)
+{
+    const auto stored = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+    // The tick at lastTick covered the moments of its following minute.
+    const QString from = stored(lastTick.addSecs(60));
+    const auto rs = AppContext::instance().database()->openRecordSet(
+        QStringLiteral("SELECT [ID], [Item], [Close Date] FROM buying "
+                       "WHERE [Alarm Enabled] = 1 AND [Alarm] IS NOT NULL AND [Close Date] >= :from "
+                       "AND datetime([Close Date], '-' || [Alarm] || ' minutes') >= :from "
+                       "AND datetime([Close Date], '-' || [Alarm] || ' minutes') < :now "
+                       "ORDER BY [Close Date], [ID]"),
+        RecordSetType::Snapshot,
+        {{QStringLiteral("from"), Value(from)}, {QStringLiteral("now"), Value(stored(now))}});
+    QList<MissedAlarm> missed;
+    for (const auto &row : rs->getRows()) {
+        const QDateTime close = row.at(2).toDateTime();
+        missed.append({row.at(0).displayText(), row.at(1).displayText(), close, close <= now});
+    }
+    return missed;
 }
 
 void AlarmMonitor::warn(const QString &id, qint16 minutes)

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
+#include "MissedAlarmsWindow.h"
 #include "SnipeWindow.h"
+
+#include <optional>
 
 class QWidget;
 
 namespace gavelry {
-
-
 
 // Every tick asks the stored query AuctionsEnding which watched auctions
 // are ending; one whose minutes left equal its alarm beeps four times and
@@ -17,6 +19,10 @@ namespace gavelry {
 // The monitor remembers nothing between ticks. A tick that arrives while an
 // earlier one is still running (its warning or an error message open) is
 // skipped, so warnings and error messages never stack up.
+//
+// A tick that comes more than a minute after the one before (the machine
+// slept, the clock jumped) first lists, in one window, the armed auctions
+// whose warning fell in the gap.
 class AlarmMonitor : public QObject
 {
     Q_OBJECT
@@ -24,16 +30,23 @@ public:
     explicit AlarmMonitor(QWidget *owner);
 
     void tick();
+
+    // The armed auctions whose warning moment (close date less the alarm's
+    // minutes) no tick between `lastTick` and `now` covered: a tick covers
+    // the minute from its own time on.
+    static QList<MissedAlarm> missedAlarms(const QDateTime &lastTick, const QDateTime &now);
     bool isRunning() const { return m_running; }
     // The warning on screen, if any.
     SnipeWindow *currentWarning() const { return m_warning; }
 
 private:
     void warn(const QString &id, qint16 minutes);
+    void checkGap(const QDateTime &now);
 
     QWidget *m_owner;
     bool m_running = false;
     QPointer<SnipeWindow> m_warning;
+    std::optional<QDateTime> m_lastTick;
 };
 
 } // namespace gavelry

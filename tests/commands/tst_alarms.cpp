@@ -8,11 +8,14 @@
 
 #include "CommandsFixture.h"
 
+#include "core/Clock.h"
 #include "main/AlarmMonitor.h"
 #include "main/SnipeWindow.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTreeWidget>
 
 using namespace gavelry;
 using test::RunningApp;
@@ -92,6 +95,7 @@ private Q_SLOTS:
     void snipe_data();
     void snipe();
     void runningTimerWarnsWhenAlarmMinuteArrives();
+    void alarmsMissedInASleepAreListed();
 };
 
 void AlarmTest::matchingAlarmBeepsAndShowsWarning()
@@ -367,6 +371,51 @@ void AlarmTest::runningTimerWarnsWhenAlarmMinuteArrives()
     QCOMPARE(seen.id, QStringLiteral("by-timer"));
     QCOMPARE(seen.minutes, QStringLiteral("15"));
     QCOMPARE(seen.beepsBefore, 4);
+}
+
+// The machine sleeps ten minutes between two ticks (the clock seam jumps):
+// the armed auctions whose warning fell in the gap are listed in one window,
+// closed ones marked; ticks on either side of the gap list nothing.
+void AlarmTest::alarmsMissedInASleepAreListed()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    // Long past, so that the stored query's own "now" finds none of these.
+    const QDateTime asleep(QDate(2026, 1, 10), QTime(10, 0, 0));
+    const auto at = [&](int minutes) { return asleep.addSecs(qint64(minutes) * 60); };
+    app.addBuying(QStringLiteral("closed-in-gap"), at(8), 5, true, Value::null(), QStringLiteral("Brass lamp"));
+    app.addBuying(QStringLiteral("open-after-gap"), at(14), 10, true, Value::null(), QStringLiteral("Tin robot"));
+    app.addBuying(QStringLiteral("warned-before"), at(1).addSecs(30), 1, true); // the first tick's own minute
+    app.addBuying(QStringLiteral("not-yet"), at(30), 5, true);
+    app.addBuying(QStringLiteral("disarmed"), at(9), 5, false);
+    app.addBuying(QStringLiteral("right-now"), at(15), 5, true); // the waking tick's own minute
+
+    const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+    Clock::setFixedNow(asleep);
+    app.window->alarmMonitor()->tick();
+    Clock::setFixedNow(at(10));
+    QList<QStringList> rows;
+    test::onNextModal(QStringLiteral("frmMissedAlarms"), [&](QWidget *w) {
+        auto *list = test::child<QTreeWidget>(w, QStringLiteral("lstMissed"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < 3; ++c)
+                row << list->topLevelItem(i)->text(c);
+            rows << row;
+        }
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    app.window->alarmMonitor()->tick();
+
+    QCOMPARE(rows, (QList<QStringList>{
+                       {"closed-in-gap", "Brass lamp", generalDate(at(8)) + " (closed)"},
+                       {"open-after-gap", "Tin robot", generalDate(at(14))},
+                   }));
+    QCOMPARE(app.platform->beeps, 1);
+    // Ten seconds later: an ordinary tick, nothing listed again.
+    Clock::setFixedNow(at(10).addSecs(10));
+    app.window->alarmMonitor()->tick();
+    QVERIFY(!app.window->alarmMonitor()->isRunning());
 }
 
 QTEST_MAIN(AlarmTest)
