@@ -23,6 +23,7 @@ public:
     qint32 chooseColor(qint32 initial, QObject *) override { return initial; }
     FontChoice chooseFont(const FontChoice &initial, QObject *) override { return initial; }
     QString chooseOpenFile(const QString &initialPath, QObject *) override { return initialPath; }
+    QString chooseFolder(const QString &, QObject *) override { return QString(); }
     bool startProgram(const QString &program, const QStringList &arguments) override
     {
         qWarning().noquote() << "[start]" << program << arguments.join(u' ');

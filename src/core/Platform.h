@@ -50,6 +50,8 @@ public:
     virtual FontChoice chooseFont(const FontChoice &initial, QObject *owner) = 0;
     // A full file path; any file, no filter.
     virtual QString chooseOpenFile(const QString &initialPath, QObject *owner) = 0;
+    // A folder to write into; empty when the user cancels.
+    virtual QString chooseFolder(const QString &initialPath, QObject *owner) = 0;
     // Starts a program (a full path) with its arguments, without a shell,
     // and does not wait for it. True when it was started.
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "AboutWindow.h"
+#include "ExportWindow.h"
 #include "LinksWindow.h"
 #include "MainWindow.h"
 #include "NewAuctionOption.h"
@@ -57,6 +58,8 @@ void Commands::buildMenus()
             &Commands::newSellerAuction);
     connect(addItem(fileNew, QStringLiteral("mnuNewBuyer"), QStringLiteral("&Buyer")), &QAction::triggered, this,
             &Commands::newBuyerAuction);
+    connect(addItem(file, QStringLiteral("mnuFileExport"), QStringLiteral("&Export...")), &QAction::triggered, this,
+            [this] { ExportWindow::showModal(m_window); });
     file->addSeparator();
     connect(addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit")), &QAction::triggered, m_window,
             &QWidget::close);

@@ -12,13 +12,18 @@
 #include "main/NewAuctionOption.h"
 #include "records/BuyingView.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
 
 using namespace gavelry;
 using test::RunningApp;
@@ -231,6 +236,9 @@ private Q_SLOTS:
     void preferencesPasswordsMasked();
     void preferencesMenuModelessToolbarReusesIt();
     void preferencesToolbarModal();
+    void exportWritesTheChosenTables_data();
+    void exportWritesTheChosenTables();
+    void exportCancelledLeavesNoFile();
 };
 
 // --- Menu bar and toolbar -----------------------------------------------
@@ -242,8 +250,8 @@ void CommandsTest::menuItems_data()
     QTest::addColumn<QStringList>("items");
 
     QTest::newRow("File") << 0 << "&File"
-                          << QStringList{"&New > (&Seller [mnuNewSeller], &Buyer [mnuNewBuyer])", "-",
-                                         "E&xit [mnuFileExit]"};
+                          << QStringList{"&New > (&Seller [mnuNewSeller], &Buyer [mnuNewBuyer])",
+                                         "&Export... [mnuFileExport]", "-", "E&xit [mnuFileExit]"};
     QTest::newRow("Edit") << 1 << "&Edit"
                           << QStringList{"&Copy [mnuEditCopy] disabled", "C&ut [mnuEditCut] disabled",
                                          "&Paste [mnuCopyPast] disabled", "-", "P&references [mnuEditPref]"};
@@ -827,6 +835,79 @@ void CommandsTest::preferencesToolbarModal()
     QCOMPARE(first, QStringLiteral("Ann"));
     QVERIFY(!PreferencesDialog::openInstance());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+// --- File > Export... --------------------------------------------------------
+
+void CommandsTest::exportWritesTheChosenTables_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("the selling list") << 1 << QStringList{"selling.csv"};
+    QTest::newRow("all of them") << 4 << QStringList{"buying.csv", "contacts.csv", "selling.csv", "themes.csv"};
+}
+
+void CommandsTest::exportWritesTheChosenTables()
+{
+    QFETCH(int, choice);
+    QFETCH(QStringList, files);
+    RunningApp app;
+    QVERIFY(app.window);
+    app.db->execute(QStringLiteral("INSERT INTO selling ([ID], [Item]) VALUES ('S-1', 'Lamp, \"brass\"')"));
+    QTemporaryDir out;
+    app.platform->setNextFolder(out.path());
+    test::onNextModal(QStringLiteral("frmExport"), [&](QWidget *w) {
+        test::child<QComboBox>(w, QStringLiteral("cboWhat"))->setCurrentIndex(choice);
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdExport")), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    app.action(QStringLiteral("mnuFileExport"))->trigger();
+
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), files);
+    QCOMPARE(app.platform->dialogs, QStringList{QStringLiteral("folder")});
+    QCOMPARE(app.platform->messages.size(), 1);
+    QVERIFY2(app.platform->messages[0].text.startsWith(QStringLiteral("Exported ")),
+             qPrintable(app.platform->messages[0].text));
+    QFile selling(out.filePath(QStringLiteral("selling.csv")));
+    QVERIFY(selling.open(QIODevice::ReadOnly));
+    QVERIFY(selling.readAll().contains("S-1,\"Lamp, \"\"brass\"\"\""));
+}
+
+// Cancel in the progress dialog: no file of the table being written.
+void CommandsTest::exportCancelledLeavesNoFile()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    app.db->execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 20000; ++i)
+        app.db->execute(QStringLiteral("INSERT INTO Contacts ([Name]) VALUES ('c%1')").arg(i));
+    app.db->execute(QStringLiteral("COMMIT"));
+    QTemporaryDir out;
+    app.platform->setNextFolder(out.path());
+    // The progress dialog exists from the start; Cancel is pressed as soon
+    // as the export gives the event loop a turn.
+    QTimer canceller;
+    canceller.setInterval(0);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (auto *progress = qobject_cast<QProgressDialog *>(w);
+                progress && progress->objectName() == u"dlgExportProgress") {
+                progress->cancel();
+                canceller.stop();
+            }
+        }
+    });
+    test::onNextModal(QStringLiteral("frmExport"), [&](QWidget *w) {
+        test::child<QComboBox>(w, QStringLiteral("cboWhat"))->setCurrentIndex(2);
+        canceller.start();
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdExport")), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    app.action(QStringLiteral("mnuFileExport"))->trigger();
+
+    QVERIFY(!canceller.isActive());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(app.platform->messageTexts(), QStringList());
 }
 
 QTEST_MAIN(CommandsTest)

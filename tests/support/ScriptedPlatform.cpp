@@ -73,6 +73,12 @@ QString ScriptedPlatform::chooseOpenFile(const QString &initialPath, QObject *)
     return nextOr(m_files, initialPath);
 }
 
+QString ScriptedPlatform::chooseFolder(const QString &, QObject *)
+{
+    dialogs.append(QStringLiteral("folder"));
+    return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
+}
+
 bool ScriptedPlatform::startProgram(const QString &program, const QStringList &arguments)
 {
     started.append(QStringList{program} + arguments);
@@ -111,6 +117,7 @@ void ScriptedPlatform::clear()
     m_colors.clear();
     m_fonts.clear();
     m_files.clear();
+    m_folders.clear();
 }
 
 } // namespace gavelry::test

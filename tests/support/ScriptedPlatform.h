@@ -33,6 +33,7 @@ public:
     qint32 chooseColor(qint32 initial, QObject *owner) override;
     FontChoice chooseFont(const FontChoice &initial, QObject *owner) override;
     QString chooseOpenFile(const QString &initialPath, QObject *owner) override;
+    QString chooseFolder(const QString &initialPath, QObject *owner) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
 
     // Installs a fresh scripted platform and returns it (owned by Platform).
@@ -45,6 +46,8 @@ public:
     void setNextColor(std::optional<qint32> color) { m_colors.append(color); }
     void setNextFont(std::optional<FontChoice> font) { m_fonts.append(font); }
     void setNextFile(std::optional<QString> path) { m_files.append(path); }
+    // The next folder dialog closes with this; an empty queue is Cancel.
+    void setNextFolder(const QString &path) { m_folders.append(path); }
     // Runs while a message box "is shown" (for example to check what a
     // timer does meanwhile).
     std::function<void(const Message &)> onMessage;
@@ -59,7 +62,7 @@ public:
     QList<Message> messages;
     QStringList opened;
     QStringList helpShown;
-    // The dialogs shown, as "color", "font" or "file", in order, and what
+    // The dialogs shown, as "color", "font", "file" or "folder", in order, and what
     // each was opened on.
     QStringList dialogs;
     QList<qint32> colorsOpenedOn;
@@ -77,6 +80,7 @@ private:
     QList<std::optional<qint32>> m_colors;
     QList<std::optional<FontChoice>> m_fonts;
     QList<std::optional<QString>> m_files;
+    QStringList m_folders;
 };
 
 } // namespace gavelry::test

@@ -114,6 +114,11 @@ QString QtPlatform::chooseOpenFile(const QString &initialPath, QObject *owner)
     return chosen.isEmpty() ? initialPath : QDir::toNativeSeparators(chosen);
 }
 
+QString QtPlatform::chooseFolder(const QString &initialPath, QObject *owner)
+{
+    return QFileDialog::getExistingDirectory(dialogParent(owner), QString(), initialPath);
+}
+
 bool QtPlatform::startProgram(const QString &program, const QStringList &arguments)
 {
     return QProcess::startDetached(program, arguments);

@@ -18,6 +18,7 @@ public:
     qint32 chooseColor(qint32 initial, QObject *owner) override;
     FontChoice chooseFont(const FontChoice &initial, QObject *owner) override;
     QString chooseOpenFile(const QString &initialPath, QObject *owner) override;
+    QString chooseFolder(const QString &initialPath, QObject *owner) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
 
 private:
