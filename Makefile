@@ -4,7 +4,7 @@ BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= 2
 CTEST_TIMEOUT ?= 120
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench package clean
 
 all: build
 
@@ -31,5 +31,9 @@ bench: configure
 
 # Removes build products only. The application folder's database and
 # Gavelry.ini are user data and survive `make clean`.
+# A .deb of the installed program in $(BUILD) (gavelry_<version>_<arch>.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
 	-cmake --build $(BUILD) --target clean

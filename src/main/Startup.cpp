@@ -6,6 +6,7 @@
 #include "core/ErrorTrap.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Platform.h"
+#include "core/UserFolder.h"
 #include "core/UserSettings.h"
 #include "core/db/Database.h"
 #include "core/ui/QtPlatform.h"
@@ -44,6 +45,20 @@ QString readOnlyDatabaseText(const QString &databaseFile)
                           "You can look at your auctions, but no change will be saved until the file "
                           "can be written again.")
         .arg(QDir::toNativeSeparators(databaseFile));
+}
+
+// An installed program works in the user's own application folder, laid
+// out on his first start; run from a folder of its own it stays there.
+bool useInstalledLayout()
+{
+    const QString shared = UserFolder::installedDataFolder(QCoreApplication::applicationDirPath());
+    if (shared.isEmpty())
+        return true;
+    const QString folder = UserFolder::perUserFolder();
+    if (!trapped([&] { UserFolder::layOut(folder, shared); }))
+        return false;
+    AppContext::setAppFolder(folder);
+    return true;
 }
 
 } // namespace
@@ -104,6 +119,8 @@ int runGavelry(int &argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("2.1.2"));
     Platform::install(std::make_unique<QtPlatform>());
     CurlMulti::globalInit();
+    if (!useInstalledLayout())
+        return 1;
 
     // The splash window closes before the main window shows: that must not
     // count as the last window closing.

@@ -1,0 +1,82 @@
+#include "UserFolder.h"
+#include "DeliveredDatabase.h"
+#include "FileWriter.h"
+#include "RuntimeError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace gavelry::UserFolder {
+
+namespace {
+
+const QString SettingsFile = QStringLiteral("Gavelry.ini");
+const QString DatabaseFile = QStringLiteral("Biddery.mdb");
+
+// The template's [Database] Password line carries the shared password the
+// build uses; a user's copy gets his own.
+QByteArray settingsWithPassword(const QString &templatePath, const QString &password)
+{
+    QFile file(templatePath);
+    if (!file.open(QIODevice::ReadOnly))
+        raiseFileAccess(templatePath, file.errorString());
+    QString text = QString::fromUtf8(file.readAll());
+    static const QRegularExpression line(QStringLiteral("^Password=.*$"), QRegularExpression::MultilineOption);
+    text.replace(line, QStringLiteral("Password=") + password);
+    return text.toUtf8();
+}
+
+} // namespace
+
+QString installedDataFolder(const QString &programFolder)
+{
+    const QString data = QDir::cleanPath(programFolder + QStringLiteral("/../share/gavelry"));
+    return QFile::exists(data + u'/' + SettingsFile) ? data : QString();
+}
+
+QString perUserFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Gavelry");
+}
+
+QString randomPassword()
+{
+    static const QString alphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
+    QString password;
+    for (int i = 0; i < 24; ++i)
+        password += alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size()))));
+    return password;
+}
+
+void layOut(const QString &folder, const QString &dataFolder)
+{
+    const QDir target(folder);
+    if (!QDir().mkpath(folder))
+        raiseFileAccess(folder, QStringLiteral("The folder cannot be made."));
+    const QDir shared(dataFolder);
+    for (const QString &name : shared.entryList(QDir::Files)) {
+        if (name == SettingsFile || QFile::exists(target.filePath(name)))
+            continue;
+        if (!QFile::copy(shared.filePath(name), target.filePath(name)))
+            raiseFileAccess(target.filePath(name), QStringLiteral("The file cannot be copied."));
+        // Installed files are read-only; the user's copies are his.
+        QFile::setPermissions(target.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString settings = target.filePath(SettingsFile);
+    const QString database = target.filePath(DatabaseFile);
+    if (!QFile::exists(settings)) {
+        // A database without its settings cannot be opened any more; never
+        // make a new password for one that exists.
+        if (QFile::exists(database))
+            raiseFileAccess(settings, QStringLiteral("The settings of the existing database are missing."));
+        writeWholeFile(settings, settingsWithPassword(shared.filePath(SettingsFile), randomPassword()),
+                                   QFile::ReadOwner | QFile::WriteOwner);
+    }
+    if (!QFile::exists(database))
+        DeliveredDatabase::create(database, DeploymentSettings::databasePassword(folder));
+}
+
+} // namespace gavelry::UserFolder
