@@ -4,7 +4,7 @@ BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= 2
 CTEST_TIMEOUT ?= 120
 
-.PHONY: all deps configure build run test bench package clean
+.PHONY: all deps configure build run test bench package fuzz asan-test clean
 
 all: build
 
@@ -31,6 +31,22 @@ bench: configure
 
 # Removes build products only. The application folder's database and
 # Gavelry.ini are user data and survive `make clean`.
+# libFuzzer targets built with clang under ASan/UBSan, each run FUZZ_SECONDS
+# (default 600) on its seed corpus in fuzz/corpus/. Not part of `make test`.
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DGAVELRY_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+	fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan-test: deps
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+		-DGAVELRY_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS) --timeout 600
+
 # A .deb of the installed program in $(BUILD) (gavelry_<version>_<arch>.deb).
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -1,0 +1,35 @@
+// The date and money parsers. Besides not crashing: what the program writes
+// reads back as the same value.
+#include "FuzzInput.h"
+#include "core/DateText.h"
+#include "core/Money.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+
+using namespace gavelry;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    fuzz::silenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (const auto money = Money::parse(text)) {
+        const auto again = Money::parse(money->toPlainText());
+        if (!again || again->units() != money->units())
+            std::abort();
+    }
+    if (const auto date = DateText::parse(text)) {
+        const auto again = DateText::parse(DateText::generalDate(*date));
+        if (!again || again->date() != date->date() || again->time().second() != date->time().second())
+            std::abort();
+    }
+    (void)DateText::parseTime(text);
+    return 0;
+}

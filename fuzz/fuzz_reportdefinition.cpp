@@ -1,0 +1,26 @@
+// The report definition reader with any text: a definition either reads or
+// fails with a run-time error, never anything else.
+#include "FuzzInput.h"
+#include "core/RuntimeError.h"
+#include "main/report/ReportDefinition.h"
+
+#include <QCoreApplication>
+
+using namespace gavelry;
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    fuzz::silenceQtMessages();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    try {
+        (void)ReportDefinition::parse(text, QStringLiteral("fuzz.rpt"));
+    } catch (const RuntimeError &) {
+    }
+    return 0;
+}
