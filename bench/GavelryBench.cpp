@@ -462,8 +462,12 @@ int runReport(const QString &folder, int reps)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (i > 0)
             firstPage.add(watch);
-        if (i == 0)
+        if (i == 0) {
+            // The counts once the window has read the rest after its first page.
+            while (!report->data().isComplete() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             out() << "report_rows " << report->data().rowCount() << " report_pages " << report->pageCount() << Qt::endl;
+        }
         report->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

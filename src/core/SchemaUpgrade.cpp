@@ -30,6 +30,21 @@ void addImageHostSecurity(Database &database)
         " CONSTRAINT [ImageHostSecurity unknown] CHECK ([ImageHostSecurity] IN ('none', 'explicit TLS'));\n"));
 }
 
+// Version 4: what the Items Bought and Items Sold reports read. The order
+// they print in, their group first: a report reads its first page by a seek
+// on it and the rest block by block from where the last block ended, instead
+// of a pass over the whole table before anything is shown. And each group's
+// summed columns: a group's sums are a read of this index alone, a small
+// part of the table's size.
+void addReportIndexes(Database &database)
+{
+    database.executeScript(QStringLiteral(
+        "CREATE INDEX buying_status_close_id ON buying ([Status], [Close Date], [ID]);\n"
+        "CREATE INDEX buying_status_totals ON buying ([Status], [bid], [Shipping Cost], [Quantity]);\n"
+        "CREATE INDEX selling_auctioneer_close_id ON selling ([Auctioneer], [Close Date], [ID]);\n"
+        "CREATE INDEX selling_auctioneer_totals ON selling ([Auctioneer], [Sold Price], [Shipping Cost]);\n"));
+}
+
 QString fileName(const Database &database)
 {
     return QDir::toNativeSeparators(database.path());
@@ -92,6 +107,7 @@ const std::vector<SchemaStep> &steps()
     static const std::vector<SchemaStep> all{
         {2, addSmtpAccount},
         {3, addImageHostSecurity},
+        {4, addReportIndexes},
     };
     return all;
 }

@@ -55,7 +55,7 @@ void ReportEngine::run()
         raise(ErrorCode::DatabaseFileNotFound,
               QStringLiteral("The report cannot read '%1': it is not the database Gavelry has open.").arg(dataFile));
     ReportDefinition definition = ReportDefinition::load(m_reportFileName);
-    auto data = std::make_shared<const ReportData>(db, std::move(definition));
+    auto data = std::make_shared<ReportData>(db, std::move(definition), ReportData::Opening::FirstRows);
 
     auto *window = new ReportWindow(data);
     window->setWindowTitle(m_windowTitle);

@@ -12,9 +12,11 @@ class ReportWindow;
 
 // CrystalReport1: the main window's report engine. It is told the data
 // file, the report definition file and then the action; action 1 reads the
-// definition, checks it against the database, reads the report's counts and
-// order and shows it in a new report window. The call returns once the
-// window is up (the window then paints its pages as they are shown).
+// definition, checks it against the database, reads the order of the
+// report's first rows and shows it in a new report window. The call returns
+// once the window is up (the window then paints its pages as they are
+// shown, and reads the counts, sums and the rest of the order once its first
+// page is on screen).
 //
 // The data file is found among the program's open databases: the engine
 // reads through the program's own connection (no second open, no second key

@@ -30,6 +30,12 @@ void ReportPreview::setPage(int page)
     update();
 }
 
+void ReportPreview::refresh()
+{
+    m_imagePage = -1;
+    update();
+}
+
 QRect ReportPreview::pageRect() const
 {
     const QRect area = rect().adjusted(8, 8, -8, -8);
@@ -61,6 +67,7 @@ void ReportPreview::renderPage(const QSize &size)
     m_image = image;
     m_imagePage = m_page;
     ++m_pagesPainted;
+    Q_EMIT pagePainted();
 }
 
 void ReportPreview::paintEvent(QPaintEvent *)

@@ -19,8 +19,13 @@ public:
 
     int page() const { return m_page; }
     void setPage(int page);
+    // Paints the page again from the data (more of it was read).
+    void refresh();
     // Times the current page was painted from the data (tests, benchmarks).
     int pagesPainted() const { return m_pagesPainted; }
+
+Q_SIGNALS:
+    void pagePainted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,16 @@
 
 namespace gavelry {
 
-ReportWindow::ReportWindow(std::shared_ptr<const ReportData> data, QWidget *parent)
+namespace {
+
+// How long the window reads the rest of a report before it handles events
+// again, and how long after its first page it starts (about a frame).
+constexpr int ReadSliceMs = 10;
+constexpr int FirstReadDelayMs = 16;
+
+} // namespace
+
+ReportWindow::ReportWindow(std::shared_ptr<ReportData> data, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_data(std::move(data))
     , m_layout(*m_data)
@@ -39,6 +49,23 @@ ReportWindow::ReportWindow(std::shared_ptr<const ReportData> data, QWidget *pare
     layout->addWidget(bar);
     layout->addWidget(m_preview, 1);
     resize(720, 900);
+
+    m_reading.setInterval(0);
+    connect(&m_reading, &QTimer::timeout, this, &ReportWindow::readSlice);
+    // The first page first: the rest is read once it is on screen, a frame
+    // later, so that the page is shown and what the user did meanwhile is
+    // handled before the reading starts.
+    connect(m_preview, &ReportPreview::pagePainted, this, [this] {
+        if (m_laidOutWhole || m_readingScheduled)
+            return;
+        m_readingScheduled = true;
+        QTimer::singleShot(FirstReadDelayMs, this, [this] {
+            if (!m_laidOutWhole && !m_job)
+                m_reading.start();
+        });
+    });
+    if (m_data->isComplete())
+        dataComplete();
     updatePageButtons();
 }
 
@@ -80,6 +107,48 @@ void ReportWindow::buildButtons(QWidget *bar)
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
 
+// Reads for a few milliseconds and hands the event loop back.
+void ReportWindow::readSlice()
+{
+    QElapsedTimer watch;
+    watch.start();
+    bool stop = false;
+    trapped([&] {
+        while (!(stop = readStep()) && watch.elapsed() < ReadSliceMs) {
+        }
+    });
+    if (stop || m_laidOutWhole)
+        m_reading.stop();
+}
+
+// One step of the reading; true once the data is complete. A failure stops
+// the window's reading (a print or export tries the step again).
+bool ReportWindow::readStep()
+{
+    bool complete = false;
+    try {
+        complete = m_data->readMore();
+    } catch (...) {
+        m_reading.stop();
+        throw;
+    }
+    if (complete)
+        dataComplete();
+    return complete;
+}
+
+// Lays the whole report out and paints the page again with its counts and
+// sums.
+void ReportWindow::dataComplete()
+{
+    if (m_laidOutWhole)
+        return;
+    m_laidOutWhole = true;
+    m_layout.refresh();
+    m_preview->refresh();
+    updatePageButtons();
+}
+
 int ReportWindow::currentPage() const
 {
     return m_preview->page();
@@ -94,11 +163,14 @@ void ReportWindow::showPage(int page)
 void ReportWindow::updatePageButtons()
 {
     const int page = currentPage();
-    m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount()));
+    const bool known = m_layout.pageCountKnown();
+    m_pageLabel->setText(QStringLiteral("Page %1 of %2")
+                             .arg(page + 1)
+                             .arg(known ? QString::number(pageCount()) : QStringLiteral("\u2026")));
     m_first->setEnabled(page > 0);
     m_previous->setEnabled(page > 0);
     m_next->setEnabled(page < pageCount() - 1);
-    m_last->setEnabled(page < pageCount() - 1);
+    m_last->setEnabled(known && page < pageCount() - 1);
     const bool idle = !m_job;
     m_print->setEnabled(idle);
     m_export->setEnabled(idle);
@@ -131,8 +203,25 @@ void ReportWindow::print()
 
 void ReportWindow::startOutput(std::unique_ptr<ReportPageSink> sink, const QString &verb)
 {
+    if (!m_laidOutWhole) {
+        // What is left of a short report is read at once, the rest in the
+        // job's slices before its first page.
+        m_reading.stop();
+        QElapsedTimer watch;
+        watch.start();
+        while (!readStep() && watch.elapsed() < ReadSliceMs) {
+        }
+    }
     m_sink = std::move(sink);
     auto *job = new ReportPageJob(m_painter, pageCount(), *m_sink, this);
+    if (!m_laidOutWhole) {
+        job->setPreparation([this] {
+            const bool complete = m_data->readMore();
+            if (complete)
+                dataComplete();
+            return complete ? pageCount() : 0;
+        });
+    }
     try {
         job->start();
     } catch (const RuntimeError &) {
@@ -142,8 +231,9 @@ void ReportWindow::startOutput(std::unique_ptr<ReportPageSink> sink, const QStri
     }
     m_job = job;
 
-    auto *progress = new QProgressDialog(QStringLiteral("%1 page 1 of %2 ...").arg(verb).arg(pageCount()),
-                                         QStringLiteral("Cancel"), 0, pageCount(), this);
+    const QString total = m_laidOutWhole ? QString::number(pageCount()) : QStringLiteral("\u2026");
+    auto *progress = new QProgressDialog(QStringLiteral("%1 page 1 of %2 ...").arg(verb, total),
+                                         QStringLiteral("Cancel"), 0, m_laidOutWhole ? pageCount() : 0, this);
     progress->setObjectName(QStringLiteral("dlgReportProgress"));
     progress->setWindowTitle(QStringLiteral("Gavelry Report"));
     progress->setWindowModality(Qt::WindowModal);
@@ -153,6 +243,7 @@ void ReportWindow::startOutput(std::unique_ptr<ReportPageSink> sink, const QStri
     m_progress = progress;
     connect(progress, &QProgressDialog::canceled, job, &ReportPageJob::cancel);
     connect(job, &ReportPageJob::progress, progress, [progress, verb](int done, int total) {
+        progress->setMaximum(total);
         progress->setValue(done);
         progress->setLabelText(QStringLiteral("%1 page %2 of %3 ...").arg(verb).arg(qMin(done + 1, total)).arg(total));
     });

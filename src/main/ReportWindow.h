@@ -5,6 +5,7 @@
 #include "report/ReportPainter.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -23,14 +24,21 @@ class ReportPreview;
 // page buttons, "Print" and "Export PDF". Modeless and without an owner;
 // it deletes itself when closed. Print and export run page by page from
 // the event loop with a progress dialog whose Cancel stops them.
+//
+// The window opens with the first rows of its report read; once the first
+// page is on screen, the rest (counts, sums, the whole order) is read in
+// short steps from the event loop, and the page is painted again with
+// them. A print or export started before then reads what is left first, in
+// its own slices.
 class ReportWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ReportWindow(std::shared_ptr<const ReportData> data, QWidget *parent = nullptr);
+    explicit ReportWindow(std::shared_ptr<ReportData> data, QWidget *parent = nullptr);
     ~ReportWindow() override;
 
     const ReportData &data() const { return *m_data; }
+    // Before the data is complete: the pages of the rows read so far.
     int pageCount() const { return m_layout.pageCount(); }
     int currentPage() const;
     void showPage(int page);
@@ -51,11 +59,14 @@ protected:
 
 private:
     void buildButtons(QWidget *bar);
+    void readSlice();
+    bool readStep();
+    void dataComplete();
     void updatePageButtons();
     void startOutput(std::unique_ptr<ReportPageSink> sink, const QString &verb);
     void outputFinished();
 
-    std::shared_ptr<const ReportData> m_data;
+    std::shared_ptr<ReportData> m_data;
     ReportLayout m_layout;
     ReportPainter m_painter;
     ReportPreview *m_preview;
@@ -66,6 +77,10 @@ private:
     QPushButton *m_last = nullptr;
     QPushButton *m_print = nullptr;
     QPushButton *m_export = nullptr;
+
+    QTimer m_reading;
+    bool m_laidOutWhole = false;
+    bool m_readingScheduled = false;
 
     std::unique_ptr<ReportPageSink> m_sink;
     QPointer<ReportPageJob> m_job;

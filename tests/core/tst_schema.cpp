@@ -153,8 +153,8 @@ private Q_SLOTS:
         std::sort(expected.begin(), expected.end());
         std::sort(actual.begin(), actual.end());
         QCOMPARE(actual, expected);
-        QCOMPARE(m_db->userVersion(), 3);
-        QCOMPARE(SchemaUpgrade::newestVersion(), 3);
+        QCOMPARE(m_db->userVersion(), 4);
+        QCOMPARE(SchemaUpgrade::newestVersion(), 4);
     }
 
     void columns_data()

@@ -80,6 +80,21 @@ void addUserRows(Database &db)
     db.execute(QStringLiteral("DELETE FROM auctionLinks WHERE [Site] = 'HiBid'"));
 }
 
+// The reports' order indexes and how many rows each holds, read through the
+// index itself in report order (a missing index fails the statement).
+QStringList reportIndexEntries(Database &db)
+{
+    QStringList entries;
+    for (const auto &[index, table, group] : {std::tuple{"buying_status_close_id", "buying", "Status"},
+                                              std::tuple{"selling_auctioneer_close_id", "selling", "Auctioneer"}}) {
+        const auto inOrder = rows(db, QStringLiteral("SELECT [ID] FROM [%1] INDEXED BY [%2] ORDER BY [%3], [Close Date], [ID]")
+                                          .arg(QString::fromLatin1(table), QString::fromLatin1(index),
+                                               QString::fromLatin1(group)));
+        entries << QString::fromLatin1(index) + u' ' + QString::number(inOrder.size());
+    }
+    return entries;
+}
+
 const QStringList UserTables = {QStringLiteral("buying"), QStringLiteral("selling"), QStringLiteral("Contacts"),
                                 QStringLiteral("themes"), QStringLiteral("auctionLinks"),
                                 QStringLiteral("shippingLinks"), QStringLiteral("EbayData")};
@@ -109,6 +124,7 @@ private Q_SLOTS:
                                    << QStringList{"SMTPUser", "SMTPPassword", "SMTPSecurity", "ImageHostSecurity"}
                                    << QVector<Value>{Value(""), Value(""), Value("none"), Value("none")};
         QTest::newRow("version 2") << 2 << QStringList{"ImageHostSecurity"} << QVector<Value>{Value("none")};
+        QTest::newRow("version 3") << 3 << QStringList() << QVector<Value>();
     }
 
     void upgradesOlderFileKeepingItsRows()
@@ -140,6 +156,8 @@ private Q_SLOTS:
         QCOMPARE(userAfter[0].mid(oldWidth), newValues);
         // The engine sees the new columns at once.
         QCOMPARE(columnNames(*db, QStringLiteral("userinfo")).mid(oldWidth), newColumns);
+        // The reports' order indexes, built over the rows already there.
+        QCOMPARE(reportIndexEntries(*db), (QStringList{"buying_status_close_id 1", "selling_auctioneer_close_id 1"}));
 
         const QByteArray upgraded = fileBytes(path());
         SchemaUpgrade::run(db);

@@ -8,6 +8,7 @@
 
 #include "core/Money.h"
 #include "core/db/Database.h"
+#include "core/db/Transaction.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -42,6 +43,27 @@ inline void insertBoughtItems(Database &db)
                    {QStringLiteral("Quantity"), Value(b.quantity)},
                    {QStringLiteral("Close Date"), QString::fromLatin1(b.close)}});
     }
+}
+
+// A buying table of 450 rows full of ties and nulls in what reports group
+// and sort by, so that the blocks of the order begin amid equal values:
+// Item "r<i>" names the row, bid is i + 1 ten-thousandths.
+inline void insertTiedRows(const std::shared_ptr<Database> &db)
+{
+    Transaction transaction(db);
+    for (int i = 0; i < 450; ++i) {
+        const Value status = i % 5 == 0 ? Value::null() : Value(i % 2 ? QStringLiteral("Won") : QStringLiteral("Lost"));
+        const Value close = i % 7 == 0 ? Value::null() : Value(QStringLiteral("2024-05-0%1 10:00:00").arg(1 + i % 3));
+        const Value id = i % 11 == 0 ? Value::null() : Value(QString::number(i % 4));
+        db->execute(QStringLiteral("INSERT INTO buying ([Item], [Status], [Close Date], [ID], [bid]) "
+                                   "VALUES (:item, :status, :close, :id, :bid)"),
+                    {{QStringLiteral("item"), QStringLiteral("r%1").arg(i)},
+                     {QStringLiteral("status"), status},
+                     {QStringLiteral("close"), close},
+                     {QStringLiteral("id"), id},
+                     {QStringLiteral("bid"), Value(Money::fromUnits(i + 1))}});
+    }
+    transaction.commit();
 }
 
 inline void insertSoldItem(Database &db, const QString &id, const QString &buyer, const QString &site, qint64 sold)

@@ -7,12 +7,14 @@
 
 #include "core/AppContext.h"
 #include "core/RuntimeError.h"
+#include "core/db/RecordSet.h"
 #include "main/report/ReportData.h"
 #include "main/report/ReportDefinition.h"
 #include "main/report/ReportLayout.h"
 #include "main/report/ReportPageJob.h"
 #include "main/report/ReportPainter.h"
 #include "main/report/ReportPdfFile.h"
+#include "main/report/ReportQuery.h"
 #include "main/report/ReportText.h"
 
 #include <QDir>
@@ -61,6 +63,25 @@ ReportPageJob::Outcome exportPdf(const ReportData &data, const QString &path)
     return finished.first().first().value<ReportPageJob::Outcome>();
 }
 
+// A report of the buying table printing Item and bid, summing bid.
+QString buyingDefinition(const QString &group, const QString &sort)
+{
+    QString text = QStringLiteral("gavelry-report: 1\ntitle: T\ntable: buying\ntotals: bid\n");
+    if (!group.isEmpty())
+        text += QStringLiteral("group: ") + group + u'\n';
+    if (!sort.isEmpty())
+        text += QStringLiteral("sort: ") + sort + u'\n';
+    return text + QStringLiteral("column: Item | Item | 40 | left | text\ncolumn: bid | Bid | 24 | right | money\n");
+}
+
+QStringList items(const ReportData &data)
+{
+    QStringList names;
+    for (const QStringList &cells : data.rowTexts(0, data.rowCount()))
+        names << cells.first();
+    return names;
+}
+
 RuntimeError errorOf(const std::function<void()> &f)
 {
     try {
@@ -93,6 +114,13 @@ private Q_SLOTS:
     void groupsSumsAndOrder();
     void noRows();
     void rowDeletedAfterOpening();
+    void orderIsTheStatementOrder_data();
+    void orderIsTheStatementOrder();
+    void sumsStayExact_data();
+    void sumsStayExact();
+    void firstRowsBeforeTheRest();
+    void reportOrderReadThroughIndex_data();
+    void reportOrderReadThroughIndex();
 
     // Layout and PDF.
     void pageCountFollowsLineCount_data();
@@ -298,6 +326,162 @@ void ReportEngineTest::rowDeletedAfterOpening()
     QCOMPARE(rows[0][1], QStringLiteral("1005"));
     QCOMPARE(rows[1], QStringList(7, QString()));
     QCOMPARE(rows[2][1], QStringLiteral("1002"));
+}
+
+void ReportEngineTest::orderIsTheStatementOrder_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("orderBy");
+    QTest::newRow("the delivered index") << "Status" << "Close Date, ID" << "[Status], [Close Date], [ID]";
+    QTest::newRow("ties broken by storage order") << "Status" << "Close Date" << "[Status], [Close Date]";
+    QTest::newRow("descending, nulls last") << "Status" << "Close Date desc, ID"
+                                            << "[Status], [Close Date] DESC, [ID]";
+    QTest::newRow("no group, no index") << "" << "ID desc, Close Date" << "[ID] DESC, [Close Date]";
+    QTest::newRow("no order at all") << "" << "" << "rowid";
+}
+
+// The order read block by block, each block continuing from the last row
+// before it, is the order of the one statement, ties and nulls included;
+// the groups follow it.
+void ReportEngineTest::orderIsTheStatementOrder()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, sort);
+    QFETCH(QString, orderBy);
+    Fixture f;
+    test::insertTiedRows(f.db);
+    ReportData data(f.db, ReportDefinition::parse(buyingDefinition(group, sort), QStringLiteral("case.rpt")),
+                    ReportData::Opening::FirstRows);
+    QVERIFY(!data.isComplete());
+    data.readRest();
+
+    QStringList expected;
+    for (const auto &row : f.db->openRecordSet(QStringLiteral("SELECT [Item] FROM buying ORDER BY %1, rowid").arg(orderBy),
+                                               RecordSetType::Snapshot)->getRows())
+        expected << row[0].toText();
+    QCOMPARE(items(data), expected);
+
+    if (group.isEmpty())
+        return;
+    QStringList groups;
+    for (const ReportData::Group &g : data.groups())
+        groups << QStringLiteral("%1 %2+%3").arg(g.value.displayText()).arg(g.firstRow).arg(g.rowCount);
+    QCOMPARE(groups, (QStringList{" 0+90", "Lost 90+180", "Won 270+180"}));
+}
+
+void ReportEngineTest::sumsStayExact_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::newRow("grouped, from the group and totals index") << "Status";
+    QTest::newRow("grouped, no such index: rowid ranges") << "Seller Name";
+    QTest::newRow("no groups: rowid ranges") << "";
+}
+
+// Sums read group by group or a rowid range at a time add up exactly, also
+// over rowids far apart and the largest there is.
+void ReportEngineTest::sumsStayExact()
+{
+    QFETCH(QString, group);
+    Fixture f;
+    const qint64 rowids[] = {1, 9999, 10000, 10001, 30000, std::numeric_limits<qint64>::max()};
+    const qint64 bids[] = {1000, 1, 2, 3, 4, 5}; // 0.1, then ten-thousandths
+    for (int i = 0; i < 6; ++i) {
+        f.db->execute(QStringLiteral("INSERT INTO buying (rowid, [Item], [Status], [Seller Name], [bid]) "
+                                     "VALUES (:rowid, :item, :group, :group, :bid)"),
+                      {{QStringLiteral("rowid"), Value(rowids[i])},
+                       {QStringLiteral("item"), QStringLiteral("r%1").arg(i)},
+                       {QStringLiteral("group"), i < 3 ? Value(QStringLiteral("Won")) : Value::null()},
+                       {QStringLiteral("bid"), Value(Money::fromUnits(bids[i]))}});
+    }
+    ReportData data(f.db, ReportDefinition::parse(buyingDefinition(group, QString()), QStringLiteral("case.rpt")));
+
+    QCOMPARE(data.rowCount(), 6);
+    QCOMPARE(data.totals()[1].toMoney(), Money::fromUnits(1015));
+    if (group.isEmpty())
+        return;
+    QCOMPARE(data.groups().size(), 2);
+    QCOMPARE(data.groups()[0].sums[1].toMoney(), Money::fromUnits(12)); // no group: 3 + 4 + 5
+    QCOMPARE(data.groups()[1].sums[1].toMoney(), Money::fromUnits(1003));
+}
+
+// Opened for the window, only the first rows' order is read: the first
+// page is laid out as it will stay, and the rest (row and page counts, the
+// last group's rows, the sums) comes with readMore().
+void ReportEngineTest::firstRowsBeforeTheRest()
+{
+    Fixture f;
+    test::insertTiedRows(f.db);
+    ReportData data(f.db, ReportDefinition::parse(buyingDefinition(QStringLiteral("Status"), QStringLiteral("Close Date, ID")),
+                                                  QStringLiteral("case.rpt")),
+                    ReportData::Opening::FirstRows);
+    ReportLayout layout(data);
+    QVERIFY(!data.isComplete());
+    QVERIFY(!layout.pageCountKnown());
+    QVERIFY(data.rowCount() < 450);
+    QVERIFY(!data.groups().last().closed);
+    const auto describe = [](const QVector<ReportLayout::Line> &lines) {
+        QStringList text;
+        for (const ReportLayout::Line &l : lines)
+            text << QStringLiteral("%1/%2/%3").arg(int(l.kind)).arg(l.group).arg(l.row);
+        return text;
+    };
+    const QStringList firstPage = describe(layout.linesOfPage(0));
+    const QStringList firstRows = items(data).mid(0, 20);
+
+    int steps = 0;
+    while (!data.readMore())
+        ++steps;
+    layout.refresh();
+    QVERIFY(steps >= 1);
+    QVERIFY(layout.pageCountKnown());
+    QCOMPARE(data.rowCount(), 450);
+    QCOMPARE(describe(layout.linesOfPage(0)), firstPage);
+    QCOMPARE(items(data).mid(0, 20), firstRows);
+    QCOMPARE(data.groups().last().rowCount, 180);
+    QCOMPARE(layout.linesOfPage(layout.pageCount() - 1).last().kind, ReportLayout::Line::Kind::Total);
+    // 1 + 2 + ... + 450 ten-thousandths
+    QCOMPARE(data.totals()[1].toMoney(), Money::fromUnits(450 * 451 / 2));
+}
+
+void ReportEngineTest::reportOrderReadThroughIndex_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::newRow("Items Bought") << "buyer.rpt";
+    QTest::newRow("Items Sold") << "seller.rpt";
+    QTest::newRow("Contacts List") << "contacts.rpt";
+}
+
+// The delivered reports' order, from the start and from where a block
+// ended, is a read of an index: no sort of the whole table before the first
+// block, whatever its size.
+void ReportEngineTest::reportOrderReadThroughIndex()
+{
+    QFETCH(QString, definition);
+    Fixture f;
+    const ReportDefinition d = ReportDefinition::load(f.folder.file(definition));
+    const ReportQuery query(*f.db, d);
+    QStringList conditions{QString()};
+    for (int depth = 0; depth < query.sortKeyCount(); ++depth) {
+        QStringList parts;
+        for (int i = 0; i < depth; ++i)
+            parts << query.sortColumn(i) + QStringLiteral(" = 'x'");
+        parts << query.sortColumn(depth) + QStringLiteral(" > 'x'");
+        conditions << parts.join(QStringLiteral(" AND "));
+    }
+    QStringList equal;
+    for (int i = 0; i < query.sortKeyCount(); ++i)
+        equal << query.sortColumn(i) + QStringLiteral(" = 'x'");
+    conditions << equal.join(QStringLiteral(" AND ")) + QStringLiteral(" AND rowid > 5");
+    for (const QString &condition : conditions) {
+        const auto plan = f.db->openRecordSet(QStringLiteral("EXPLAIN QUERY PLAN ") + query.keySql(condition, 200),
+                                              RecordSetType::Snapshot);
+        QStringList steps;
+        for (const auto &row : plan->getRows())
+            steps << row.value(3).toText();
+        QVERIFY2(steps.join(u'\n').contains(QStringLiteral("INDEX")), qPrintable(steps.join(u'\n')));
+        QVERIFY2(!steps.join(u'\n').contains(QStringLiteral("TEMP B-TREE")), qPrintable(steps.join(u'\n')));
+    }
 }
 
 void ReportEngineTest::pageCountFollowsLineCount_data()

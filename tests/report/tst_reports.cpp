@@ -127,6 +127,7 @@ private Q_SLOTS:
 
     // The report window.
     void pagesPaintedOnDemand();
+    void firstPageShownBeforeTheRestIsRead();
     void exportPdfFromWindow();
     void exportCancelledFromProgressDialog();
     void exportSaveDialogCancelled();
@@ -373,6 +374,36 @@ void ReportsTest::pagesPaintedOnDemand()
     QCOMPARE(w->currentPage(), 4);
     QCOMPARE(pageLabel(w), QStringLiteral("Page 5 of 5"));
     QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("cmdNextPage"))->isEnabled());
+}
+
+// The first page is painted from the first rows alone; the counts, the sums
+// and the rest of the order are read after it, and the page is painted again
+// with them.
+void ReportsTest::firstPageShownBeforeTheRestIsRead()
+{
+    App app;
+    test::insertTiedRows(app.db);
+    app.window->doBuyerReport();
+    ReportWindow *w = app.lastReport();
+    bool completeAtFirstPaint = true;
+    QString labelAtFirstPaint;
+    connect(w->preview(), &ReportPreview::pagePainted, w, [&] {
+        if (w->preview()->pagesPainted() == 1) {
+            completeAtFirstPaint = w->data().isComplete();
+            labelAtFirstPaint = pageLabel(w);
+        }
+    });
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY(w->preview()->pagesPainted() >= 1);
+    QVERIFY(!completeAtFirstPaint);
+    QCOMPARE(labelAtFirstPaint, QStringLiteral("Page 1 of \u2026"));
+    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("cmdLastPage"))->isEnabled());
+
+    QTRY_VERIFY(w->data().isComplete());
+    QCOMPARE(w->data().rowCount(), 450);
+    QTRY_COMPARE(w->preview()->pagesPainted(), 2);
+    QCOMPARE(pageLabel(w), QStringLiteral("Page 1 of %1").arg(w->pageCount()));
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("cmdLastPage"))->isEnabled());
 }
 
 void ReportsTest::exportPdfFromWindow()

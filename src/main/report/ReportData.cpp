@@ -9,25 +9,24 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <numeric>
 
 namespace gavelry {
 
 namespace {
 
-// Rows a key block or a row block reads in one statement: each is over in a
-// few milliseconds even on a large table.
+// Rows a step reads: the first rows' order (more than a page of any
+// layout), then blocks of the order, of the sums (a rowid range) and of the
+// rows. Each is over in a few milliseconds even on a large table.
+constexpr int FirstRows = 200;
 constexpr int KeyBlock = 5000;
+constexpr qint64 SumBlock = 10000;
 constexpr int RowBlock = 200;
 
-// A stored value as bytes whose byte order is SQLite's order of stored
-// values: null, then numbers by value, then text by its UTF-8 bytes (the
-// BINARY collation). A descending key has its bytes inverted. Sorting
-// 100,000 rows then compares plain bytes, and their keys take a few
-// megabytes in one buffer rather than a Value per cell.
-void encodeStored(const Value &v, bool descending, QByteArray &out)
+// A stored value as bytes that are equal exactly when the stored values
+// are: groups are told apart, and their sums found, by these.
+QByteArray encodeStored(const Value &v)
 {
-    const qsizetype start = out.size();
+    QByteArray out;
     switch (v.kind()) {
     case Value::Kind::Empty:
     case Value::Kind::Null:
@@ -59,160 +58,238 @@ void encodeStored(const Value &v, bool descending, QByteArray &out)
         break;
     }
     }
-    if (descending) {
-        for (qsizetype i = start; i < out.size(); ++i)
-            out[i] = char(~uchar(out[i]));
-    }
-}
-
-// The length of the first encoded value at `p` (ascending).
-qsizetype encodedLength(const char *p)
-{
-    switch (*p) {
-    case '\x00':
-        return 1;
-    case '\x01':
-        return 9;
-    default: {
-        qsizetype n = 1;
-        while (!(p[n] == '\x00' && p[n + 1] == '\x00'))
-            n += p[n] == '\x00' ? 2 : 1;
-        return n + 2;
-    }
-    }
+    return out;
 }
 
 } // namespace
 
-// The sort keys of every row, encoded one after the other in one buffer.
-struct ReportData::Keys
-{
-    QByteArray bytes;
-    QVector<qint64> rowids;
-    QVector<qsizetype> offsets; // row i is bytes[offsets[i], offsets[i + 1])
-
-    QByteArrayView key(int i) const { return QByteArrayView(bytes).sliced(offsets[i], offsets[i + 1] - offsets[i]); }
-    // The group value's encoding: the first value of the key.
-    QByteArrayView groupKey(int i) const { return key(i).first(encodedLength(bytes.constData() + offsets[i])); }
-};
-
-ReportData::ReportData(std::shared_ptr<Database> db, ReportDefinition definition)
+ReportData::ReportData(std::shared_ptr<Database> db, ReportDefinition definition, Opening opening)
     : m_db(std::move(db))
     , m_definition(std::move(definition))
     , m_query(*m_db, m_definition)
+    , m_sumsAfter(std::numeric_limits<qint64>::min())
+    , m_sumsDone(!hasTotals())
 {
-    QVector<Group> fromSql;
-    readAggregates(fromSql);
-    Keys keys;
-    readKeys(keys);
-    const QVector<int> order = sortedOrder(keys);
-    m_rowids.reserve(order.size());
-    for (int i : order)
-        m_rowids.append(keys.rowids[i]);
-    buildGroups(keys, order, fromSql);
+    m_totals = sumsOf({});
+    readKeys(FirstRows);
+    // A short table costs no more read whole than its first rows do.
+    if (opening == Opening::Whole || m_keysDone)
+        readRest();
 }
 
-void ReportData::readKeys(Keys &keys) const
+bool ReportData::readMore()
 {
-    const int sortCount = m_query.sortKeyCount();
-    qint64 after = std::numeric_limits<qint64>::min();
-    for (;;) {
-        const auto block = m_db->openRecordSet(m_query.keySql(KeyBlock), RecordSetType::Snapshot,
-                                               {{QStringLiteral("after"), Value(after)}});
-        const int count = block->recordCount();
-        for (int row = 0; row < count; ++row) {
-            after = block->valueAt(row, 0).toInt64();
-            keys.rowids.append(after);
-            keys.offsets.append(keys.bytes.size());
-            for (int i = 0; i < sortCount; ++i)
-                encodeStored(block->valueAt(row, i + 1), m_query.sortDescending(i), keys.bytes);
-        }
-        if (count < KeyBlock)
-            break;
+    if (m_complete)
+        return true;
+    if (!m_keysDone)
+        readKeys(KeyBlock);
+    else if (!m_sumsDone)
+        readSumsStep();
+    if (m_keysDone && m_sumsDone)
+        finish();
+    return m_complete;
+}
+
+void ReportData::readRest()
+{
+    while (!readMore()) {
     }
-    keys.offsets.append(keys.bytes.size());
 }
 
-QVector<int> ReportData::sortedOrder(const Keys &keys) const
+// The next `limit` rows in report order, as a run of statements that an
+// index on the sort columns answers directly: first the rows equal to the
+// last one on every sort value with a higher rowid, then those equal on all
+// but the last sort value and after it on that one, and so on up to those
+// after it on the first sort value. SQLite sorts nulls first, so a null is
+// followed by every non-null value in ascending order and by nothing in
+// descending order.
+void ReportData::readKeys(int limit)
 {
-    QVector<int> order(keys.rowids.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = keys.key(a).compare(keys.key(b));
-        return c != 0 ? c < 0 : keys.rowids[a] < keys.rowids[b];
-    });
-    return order;
+    int given = 0;
+    if (m_lastKey.isEmpty()) {
+        given = readKeySegment(QString(), {}, limit);
+    } else {
+        const QVector<Value> last = m_lastKey;
+        const int sortCount = m_query.sortKeyCount();
+        for (int depth = sortCount; depth >= 0 && given < limit; --depth) {
+            QStringList parts;
+            Parameters parameters;
+            const auto parameter = [&](int i) {
+                const QString name = QStringLiteral("after%1").arg(i);
+                parameters.emplace_back(name, last[i]);
+                return u':' + name;
+            };
+            for (int i = 0; i < depth; ++i) {
+                const QString &column = m_query.sortColumn(i);
+                parts << (last[i].isNull() ? column + QStringLiteral(" IS NULL") : column + QStringLiteral(" = ") + parameter(i));
+            }
+            if (depth == sortCount) {
+                parts << QStringLiteral("rowid > ") + parameter(sortCount);
+            } else {
+                const QString &column = m_query.sortColumn(depth);
+                if (!m_query.sortDescending(depth))
+                    parts << (last[depth].isNull() ? column + QStringLiteral(" IS NOT NULL")
+                                                   : column + QStringLiteral(" > ") + parameter(depth));
+                else if (last[depth].isNull())
+                    continue;
+                else
+                    parts << QStringLiteral("(%1 < %2 OR %1 IS NULL)").arg(column, parameter(depth));
+            }
+            given += readKeySegment(parts.join(QStringLiteral(" AND ")), parameters, limit - given);
+        }
+    }
+    if (given < limit) {
+        m_keysDone = true;
+        if (!m_groups.isEmpty())
+            m_groups.last().closed = true;
+    }
 }
 
-QVector<Value> ReportData::sumsFrom(const QVector<Value> &row, int firstSum) const
+// One statement of the order, read to its end; the rows it gave.
+int ReportData::readKeySegment(const QString &condition, const Parameters &parameters, int limit)
+{
+    const auto block = m_db->openRecordSet(m_query.keySql(condition, limit), RecordSetType::Snapshot, parameters);
+    const int count = block->recordCount();
+    for (int row = 0; row < count; ++row)
+        addKeyRow(block->valueAt(row, 0).toInt64(), grouped() ? block->valueAt(row, 1) : Value());
+    if (count > 0) {
+        const int sortCount = m_query.sortKeyCount();
+        m_lastKey.clear();
+        for (int i = 0; i < sortCount; ++i)
+            m_lastKey.append(block->valueAt(count - 1, i + 1));
+        m_lastKey.append(block->valueAt(count - 1, 0));
+    }
+    return count;
+}
+
+void ReportData::addKeyRow(qint64 rowid, const Value &group)
+{
+    m_rowids.append(rowid);
+    if (!grouped())
+        return;
+    QByteArray key = encodeStored(group);
+    if (m_groups.isEmpty() || key != m_lastGroup) {
+        if (!m_groups.isEmpty())
+            m_groups.last().closed = true;
+        Group g;
+        g.value = group.isEmpty() ? Value::null() : group;
+        g.firstRow = int(m_rowids.size()) - 1;
+        g.sums = sumsOf({});
+        g.closed = false;
+        m_groups.append(g);
+        m_lastGroup = std::move(key);
+    }
+    ++m_groups.last().rowCount;
+}
+
+// The sums of the next group, from an index that holds the group and the
+// summed columns, when there is one (a read of that index alone); else of
+// the next rowid range of the table.
+void ReportData::readSumsStep()
+{
+    if (m_sumsBy == SumsBy::Undecided)
+        m_sumsBy = grouped() && groupSumsFromIndex() ? SumsBy::Group : SumsBy::RowidRange;
+    if (m_sumsBy == SumsBy::Group)
+        readGroupSums();
+    else
+        readRangeSums();
+}
+
+bool ReportData::groupSumsFromIndex() const
+{
+    const auto plan = m_db->openRecordSet(QStringLiteral("EXPLAIN QUERY PLAN ") + m_query.groupSumsSql(false),
+                                          RecordSetType::Snapshot, {{QStringLiteral("group"), Value(QString())}});
+    for (const QVector<Value> &step : plan->getRows()) {
+        if (!step.value(3).toText().contains(QStringLiteral("COVERING INDEX")))
+            return false;
+    }
+    return plan->recordCount() > 0;
+}
+
+void ReportData::readGroupSums()
+{
+    if (m_sumsGroup >= m_groups.size()) {
+        m_sumsDone = true;
+        return;
+    }
+    // Counted as read only once read: a step that failed is run again.
+    const Value group = m_groups.at(m_sumsGroup).value;
+    const bool null = group.isNull() || group.isEmpty();
+    const auto rs = m_db->openRecordSet(m_query.groupSumsSql(null), RecordSetType::Snapshot,
+                                        null ? Parameters() : Parameters{{QStringLiteral("group"), group}});
+    const QVector<Value> row = rs->recordCount() > 0 ? rs->getRows().first() : QVector<Value>();
+    QVector<qint64> &units = m_sums[encodeStored(group)];
+    units.resize(m_query.totalColumns().size());
+    for (int i = 0; i < units.size(); ++i) {
+        const Value &sum = row.value(i);
+        units[i] += sum.isNull() || sum.isEmpty() ? 0 : sum.toInt64();
+    }
+    ++m_sumsGroup;
+}
+
+// The sums of the next rowid range of the table, added to those before.
+void ReportData::readRangeSums()
+{
+    const auto next = m_db->openRecordSet(m_query.nextRowidSql(), RecordSetType::Snapshot,
+                                          {{QStringLiteral("after"), Value(m_sumsAfter)}});
+    const Value low = next->recordCount() > 0 ? next->valueAt(0, 0) : Value::null();
+    if (low.isNull() || low.isEmpty()) {
+        m_sumsDone = true;
+        return;
+    }
+    const qint64 first = low.toInt64();
+    const qint64 last = first > std::numeric_limits<qint64>::max() - (SumBlock - 1) ? std::numeric_limits<qint64>::max()
+                                                                                   : first + (SumBlock - 1);
+    const auto rs = m_db->openRecordSet(m_query.sumsSql(), RecordSetType::Snapshot,
+                                        {{QStringLiteral("low"), Value(first)}, {QStringLiteral("high"), Value(last)}});
+    const int firstSum = grouped() ? 1 : 0;
+    const int totals = int(m_query.totalColumns().size());
+    for (const QVector<Value> &row : rs->getRows()) {
+        QVector<qint64> &units = m_sums[grouped() ? encodeStored(row.value(0)) : QByteArray()];
+        units.resize(totals);
+        for (int i = 0; i < totals; ++i) {
+            const Value &sum = row.value(firstSum + i);
+            units[i] += sum.isNull() || sum.isEmpty() ? 0 : sum.toInt64();
+        }
+    }
+    m_sumsAfter = last;
+    if (last == std::numeric_limits<qint64>::max())
+        m_sumsDone = true;
+}
+
+// Each group gets the sums read for its value (none for a value first
+// stored after its range was summed), the report all of them.
+void ReportData::finish()
+{
+    QVector<qint64> all(m_query.totalColumns().size());
+    for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {
+        for (int i = 0; i < all.size(); ++i)
+            all[i] += it->value(i);
+    }
+    m_totals = sumsOf(all);
+    for (Group &g : m_groups) {
+        g.sums = sumsOf(m_sums.value(encodeStored(g.value)));
+        g.closed = true;
+    }
+    m_sums.clear();
+    m_lastKey.clear();
+    m_complete = true;
+}
+
+// Per printed column: the sum of a total column, empty elsewhere.
+QVector<Value> ReportData::sumsOf(const QVector<qint64> &units) const
 {
     QVector<Value> sums(m_definition.columns.size());
     const QVector<int> &totalColumns = m_query.totalColumns();
     for (int i = 0; i < totalColumns.size(); ++i) {
-        const Value &sum = row.value(firstSum + i);
-        const qint64 units = sum.isNull() || sum.isEmpty() ? 0 : sum.toInt64();
         const int column = totalColumns[i];
+        const qint64 value = units.value(i);
         if (m_query.columnKinds()[column] == ColumnKind::Money)
-            sums[column] = Value(Money::fromUnits(units));
+            sums[column] = Value(Money::fromUnits(value));
         else
-            sums[column] = Value(units);
+            sums[column] = Value(value);
     }
     return sums;
-}
-
-void ReportData::readAggregates(QVector<Group> &fromSql)
-{
-    const auto rs = m_db->openRecordSet(m_query.aggregateSql(), RecordSetType::Snapshot);
-    const QVector<QVector<Value>> rows = rs->getRows();
-    const int firstSum = grouped() ? 2 : 1;
-    m_totals = sumsFrom({}, firstSum);
-    for (const QVector<Value> &row : rows) {
-        Group g;
-        g.value = grouped() ? row.value(0) : Value();
-        g.rowCount = int(row.value(firstSum - 1).toInt64());
-        g.sums = sumsFrom(row, firstSum);
-        for (int c = 0; c < m_totals.size(); ++c) {
-            if (g.sums[c].kind() == Value::Kind::Money)
-                m_totals[c] = Value(m_totals[c].toMoney() + g.sums[c].toMoney());
-            else if (g.sums[c].kind() == Value::Kind::Integer)
-                m_totals[c] = Value(m_totals[c].toInt64() + g.sums[c].toInt64());
-        }
-        fromSql.append(g);
-    }
-}
-
-// The groups as the ordered rows give them, each with the sums the
-// aggregate statement gave for its value.
-void ReportData::buildGroups(const Keys &keys, const QVector<int> &order, const QVector<Group> &fromSql)
-{
-    if (!grouped())
-        return;
-    QVector<QByteArray> sqlKeys;
-    for (const Group &g : fromSql) {
-        QByteArray key;
-        encodeStored(g.value, false, key);
-        sqlKeys.append(key);
-    }
-    QByteArrayView current;
-    for (int row = 0; row < order.size(); ++row) {
-        const QByteArrayView groupKey = keys.groupKey(order[row]);
-        if (m_groups.isEmpty() || groupKey != current) {
-            current = groupKey;
-            Group g;
-            g.firstRow = row;
-            g.sums = sumsFrom({}, 0);
-            for (int i = 0; i < sqlKeys.size(); ++i) {
-                if (groupKey == QByteArrayView(sqlKeys[i])) {
-                    g.value = fromSql[i].value;
-                    g.sums = fromSql[i].sums;
-                }
-            }
-            if (g.value.isEmpty())
-                g.value = Value::null(); // a value first stored after the sums were read
-            m_groups.append(g);
-        }
-        ++m_groups.last().rowCount;
-    }
 }
 
 int ReportData::groupOfRow(int row) const

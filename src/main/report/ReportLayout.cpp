@@ -13,19 +13,30 @@ ReportLayout::ReportLayout(const ReportData &data)
     const int rows = int(std::floor((page.heightMm() - 2 * page.marginMm) / page.rowHeightMm + 1e-9));
     m_linesPerPage = std::max(1, rows - HeaderRows - FooterRows);
     m_subtotals = data.hasTotals();
+    refresh();
+}
 
-    if (data.grouped()) {
+void ReportLayout::refresh()
+{
+    m_groupFirstLine.clear();
+    if (m_data.grouped()) {
         int line = 0;
-        for (const ReportData::Group &g : data.groups()) {
+        for (const ReportData::Group &g : m_data.groups()) {
             m_groupFirstLine.append(line);
-            line += 1 + g.rowCount + (m_subtotals ? 1 : 0);
+            line += 1 + g.rowCount + (m_subtotals && g.closed ? 1 : 0);
         }
         m_lineCount = line;
     } else {
-        m_lineCount = data.rowCount();
+        m_lineCount = m_data.rowCount();
     }
-    if (data.hasTotals())
+    m_totalLine = m_data.hasTotals() && m_data.isComplete();
+    if (m_totalLine)
         ++m_lineCount;
+}
+
+bool ReportLayout::pageCountKnown() const
+{
+    return m_data.isComplete();
 }
 
 int ReportLayout::pageCount() const
@@ -36,7 +47,7 @@ int ReportLayout::pageCount() const
 ReportLayout::Line ReportLayout::line(int index) const
 {
     Line l;
-    const bool lastIsTotal = m_data.hasTotals() && index == m_lineCount - 1;
+    const bool lastIsTotal = m_totalLine && index == m_lineCount - 1;
     if (lastIsTotal) {
         l.kind = Line::Kind::Total;
         return l;

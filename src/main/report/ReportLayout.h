@@ -13,6 +13,10 @@ class ReportData;
 // Lines in order: for each group its heading, its rows and (with totals) its
 // subtotal line; without groups just the rows; then (with totals) the line of
 // report totals.
+//
+// Before the data is complete, the layout holds the lines of the rows read
+// so far (the last group without its subtotal, no totals line yet): the
+// first page is laid out as it will stay, the page count is not known.
 class ReportLayout
 {
 public:
@@ -30,10 +34,13 @@ public:
     };
 
     explicit ReportLayout(const ReportData &data);
+    // Lays the lines out again after more of the data was read.
+    void refresh();
 
     int linesPerPage() const { return m_linesPerPage; }
     int lineCount() const { return m_lineCount; }
     int pageCount() const;
+    bool pageCountKnown() const;
     // The lines of page `page` (0-based); empty past the last page.
     QVector<Line> linesOfPage(int page) const;
     Line line(int index) const;
@@ -43,6 +50,7 @@ private:
     int m_linesPerPage = 1;
     int m_lineCount = 0;
     bool m_subtotals = false;
+    bool m_totalLine = false;
     QVector<int> m_groupFirstLine;
 };
 

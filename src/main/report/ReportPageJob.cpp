@@ -35,6 +35,8 @@ void ReportPageJob::slice()
     QElapsedTimer watch;
     watch.start();
     try {
+        if (!prepare(watch))
+            return;
         do {
             if (m_done > 0)
                 m_sink.nextPage();
@@ -51,6 +53,21 @@ void ReportPageJob::slice()
     Q_EMIT progress(m_done, m_pageCount);
     if (m_done == m_pageCount)
         end(Outcome::Done);
+}
+
+// Runs preparation steps for the slice's time; true once it is done and the
+// page count is known.
+bool ReportPageJob::prepare(const QElapsedTimer &watch)
+{
+    while (m_prepare) {
+        if (const int pages = m_prepare(); pages > 0) {
+            m_pageCount = pages;
+            m_prepare = nullptr;
+        } else if (watch.elapsed() >= m_sliceMs) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ReportPageJob::end(Outcome outcome)

@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
+class QElapsedTimer;
 class QPainter;
 
 namespace gavelry {
@@ -28,6 +30,10 @@ public:
 
     // How long one slice may paint before it yields (at least one page).
     void setSliceMs(int ms) { m_sliceMs = ms; }
+    // Work the pages need done first (reading the rest of the report's
+    // data), run in the same slices before the first page: each call does
+    // one short step and returns 0 while more is left, then the page count.
+    void setPreparation(std::function<int()> step) { m_prepare = std::move(step); }
     // Opens the sink (a failure is thrown at once) and starts the slices.
     void start();
     // Stops before the next page; the sink is abandoned.
@@ -44,10 +50,12 @@ Q_SIGNALS:
 
 private:
     void slice();
+    bool prepare(const QElapsedTimer &watch);
     void end(Outcome outcome);
 
     const ReportPainter &m_painter;
     int m_pageCount;
+    std::function<int()> m_prepare;
     ReportPageSink &m_sink;
     QPainter *m_target = nullptr;
     QTimer m_timer;

@@ -14,6 +14,8 @@ namespace gavelry {
 namespace {
 
 constexpr double CellPaddingMm = 1;
+// Stands for a count or a sum not read yet.
+const QString NotYetKnown = QStringLiteral("\u2026");
 
 } // namespace
 
@@ -120,7 +122,8 @@ void ReportPainter::paintFrame(QPainter &p, const Geometry &g, int page) const
     p.setFont(font);
 
     const int rows = m_data.rowCount();
-    const QString count = rows == 0   ? QStringLiteral("No rows to report.")
+    const QString count = !m_data.isComplete() ? NotYetKnown + QStringLiteral(" rows")
+                          : rows == 0          ? QStringLiteral("No rows to report.")
                           : rows == 1 ? QStringLiteral("1 row")
                                       : QStringLiteral("%1 rows").arg(rows);
     cellText(p, g.row(g.top + g.rowHeight), Qt::AlignLeft, count);
@@ -130,7 +133,9 @@ void ReportPainter::paintFrame(QPainter &p, const Geometry &g, int page) const
 
     const double footer = g.pageHeight - g.margin - g.rowHeight;
     cellText(p, g.row(footer), Qt::AlignHCenter,
-             QStringLiteral("Page %1 of %2").arg(page + 1).arg(m_layout.pageCount()));
+             QStringLiteral("Page %1 of %2")
+                 .arg(page + 1)
+                 .arg(m_layout.pageCountKnown() ? QString::number(m_layout.pageCount()) : NotYetKnown));
 }
 
 void ReportPainter::paintHeadings(QPainter &p, const Geometry &g) const
@@ -174,7 +179,7 @@ void ReportPainter::paintSums(QPainter &p, const Geometry &g, double top, const 
         if (c < sums.size() && !sums[c].isEmpty()) {
             labelRight = qMin(labelRight, g.columnLeft[c]);
             cellText(p, QRectF(g.columnLeft[c], top, g.columnWidth[c], g.rowHeight), int(columns[c].alignment),
-                     ReportText::cell(sums[c], columns[c].format));
+                     m_data.isComplete() ? ReportText::cell(sums[c], columns[c].format) : NotYetKnown);
         }
     }
     if (labelRight > g.left)
@@ -196,8 +201,9 @@ QString ReportPainter::groupHeading(int group) const
     const ReportDefinition &d = m_data.definition();
     const int printed = d.columnIndex(d.groupBy);
     const QString name = printed >= 0 && !d.columns[printed].heading.isEmpty() ? d.columns[printed].heading : d.groupBy;
-    const int rows = m_data.groups().at(group).rowCount;
-    return QStringLiteral("%1: %2 (%3)").arg(name, m_data.groupLabel(group)).arg(rows);
+    const ReportData::Group &g = m_data.groups().at(group);
+    const QString rows = g.closed ? QString::number(g.rowCount) : NotYetKnown;
+    return QStringLiteral("%1: %2 (%3)").arg(name, m_data.groupLabel(group), rows);
 }
 
 } // namespace gavelry

@@ -9,8 +9,9 @@ namespace gavelry {
 namespace {
 
 // The stored value as it is: an expression has no declared type, so the
-// engine hands it over unconverted (sorting needs the stored order, not
-// the program's kinds).
+// engine hands it over unconverted (a seek binds the sort values back as
+// they were stored, and groups are told apart by them, not by the
+// program's kinds).
 QString stored(const QString &quoted)
 {
     return u'+' + quoted;
@@ -37,11 +38,11 @@ ReportQuery::ReportQuery(Database &db, const ReportDefinition &definition)
     }
     if (!definition.groupBy.isEmpty()) {
         m_group = SqlText::quoteName(resolve(schema, definition.groupBy, definition.fileName));
-        m_sortExpressions << stored(m_group);
+        m_sortColumns << m_group;
         m_sortDescending << false;
     }
     for (const ReportSortKey &key : definition.sort) {
-        m_sortExpressions << stored(SqlText::quoteName(resolve(schema, key.column, definition.fileName)));
+        m_sortColumns << SqlText::quoteName(resolve(schema, key.column, definition.fileName));
         m_sortDescending << key.descending;
     }
     for (const QString &total : definition.totals)
@@ -62,12 +63,9 @@ QString ReportQuery::resolve(const QVector<Column> &columns, const QString &name
               .arg(fileName, name, m_table.mid(1, m_table.size() - 2)));
 }
 
-QString ReportQuery::aggregateSql() const
+QString ReportQuery::sumTerms() const
 {
     QStringList terms;
-    if (grouped())
-        terms << stored(m_group);
-    terms << QStringLiteral("count(*)");
     for (int index : m_totalColumns) {
         const QString column = m_columns[index];
         if (m_kinds[index] == ColumnKind::Money)
@@ -75,18 +73,40 @@ QString ReportQuery::aggregateSql() const
         else
             terms << QStringLiteral("sum(CAST(round(%1) AS INTEGER))").arg(column);
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(terms.join(QStringLiteral(", ")), m_table);
-    if (grouped())
-        sql += QStringLiteral(" GROUP BY 1 ORDER BY 1");
-    return sql;
+    return terms.join(QStringLiteral(", "));
 }
 
-QString ReportQuery::keySql(int limit) const
+QString ReportQuery::sumsSql() const
+{
+    if (!grouped())
+        return QStringLiteral("SELECT %1 FROM %2 WHERE rowid BETWEEN :low AND :high").arg(sumTerms(), m_table);
+    return QStringLiteral("SELECT %1, %2 FROM %3 WHERE rowid BETWEEN :low AND :high GROUP BY 1")
+        .arg(stored(m_group), sumTerms(), m_table);
+}
+
+QString ReportQuery::groupSumsSql(bool nullGroup) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 %4")
+        .arg(sumTerms(), m_table, m_group, nullGroup ? QStringLiteral("IS NULL") : QStringLiteral("= :group"));
+}
+
+QString ReportQuery::nextRowidSql() const
+{
+    return QStringLiteral("SELECT min(rowid) FROM %1 WHERE rowid > :after").arg(m_table);
+}
+
+QString ReportQuery::keySql(const QString &condition, int limit) const
 {
     QStringList terms{QStringLiteral("rowid")};
-    terms += m_sortExpressions;
-    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid > :after ORDER BY rowid LIMIT %3")
-        .arg(terms.join(QStringLiteral(", ")), m_table)
+    QStringList order;
+    for (int i = 0; i < m_sortColumns.size(); ++i) {
+        terms << stored(m_sortColumns[i]);
+        order << m_sortColumns[i] + (m_sortDescending[i] ? QStringLiteral(" DESC") : QString());
+    }
+    order << QStringLiteral("rowid");
+    return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+        .arg(terms.join(QStringLiteral(", ")), m_table,
+             condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition, order.join(QStringLiteral(", ")))
         .arg(limit);
 }
 
