@@ -1,11 +1,12 @@
 #include "FuzzInput.h"
 
-#include <QtGlobal>
+#include <QCoreApplication>
 
 namespace gavelry::fuzz {
 
-void silenceQtMessages()
+void initialize(int *argc, char ***argv)
 {
+    static QCoreApplication app(*argc, *argv);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
 

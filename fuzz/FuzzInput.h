@@ -30,7 +30,9 @@ inline QStringList parts(const uint8_t *data, size_t size, int count)
     return texts;
 }
 
-// Quiet: the code under test reports some failures through qWarning.
-void silenceQtMessages();
+// What every target's LLVMFuzzerInitialize does first: the application
+// object Qt's text and locale code expects, and no message output (the code
+// under test reports some failures through qWarning).
+void initialize(int *argc, char ***argv);
 
 } // namespace gavelry::fuzz

@@ -2,14 +2,11 @@
 #include "FuzzInput.h"
 #include "calculator/CalculatorEngine.h"
 
-#include <QCoreApplication>
-
 using namespace gavelry;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    fuzz::silenceQtMessages();
+    fuzz::initialize(argc, argv);
     return 0;
 }
 

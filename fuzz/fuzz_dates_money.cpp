@@ -4,16 +4,13 @@
 #include "core/DateText.h"
 #include "core/Money.h"
 
-#include <QCoreApplication>
-
 #include <cstdlib>
 
 using namespace gavelry;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    fuzz::silenceQtMessages();
+    fuzz::initialize(argc, argv);
     return 0;
 }
 

@@ -7,14 +7,11 @@
 #include "studio/ListingPage.h"
 #include "studio/Theme.h"
 
-#include <QCoreApplication>
-
 using namespace gavelry;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    fuzz::silenceQtMessages();
+    fuzz::initialize(argc, argv);
     auto preferences = std::make_shared<UserPreferences>();
     preferences->ImageHostURL = QStringLiteral("https://images.example.com/u");
     AppContext::instance().preferences = preferences;

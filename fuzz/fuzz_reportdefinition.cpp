@@ -4,14 +4,11 @@
 #include "core/RuntimeError.h"
 #include "main/report/ReportDefinition.h"
 
-#include <QCoreApplication>
-
 using namespace gavelry;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication app(*argc, *argv);
-    fuzz::silenceQtMessages();
+    fuzz::initialize(argc, argv);
     return 0;
 }
 
