@@ -39,7 +39,6 @@ public:
 
     qint64 rowCount() const { return m_rowCount; }
     qint64 rowsWritten() const { return m_rowsWritten; }
-    bool isFinished() const { return m_finished; }
 
     // Writes up to `rows` more rows; when the table is done, commits the
     // file and returns true. Fails with 75 when writing fails (the file is

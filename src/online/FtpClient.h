@@ -53,10 +53,8 @@ public:
 
     void clearErrors() { m_errors.clear(); }
     int errorCount() const { return int(m_errors.size()); }
-    QStringList errors() const { return m_errors; }
 
     void setBlocking(bool blocking) { m_blocking = blocking; }
-    bool isBlocking() const { return m_blocking; }
 
     // "host" or "host:port"; port 21 by default. Opens a connection and
     // reads the server's greeting: Connected when it came. A host that
@@ -80,7 +78,6 @@ public:
     // from it, and a blocking call waiting for it returns.
     void abort();
 
-    bool isBusy() const { return bool(m_pending); }
     // Whether the logged-in control connection is still there.
     bool isLoggedIn() const { return m_loggedIn; }
     // Whether the last call went through.

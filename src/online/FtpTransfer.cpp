@@ -66,7 +66,6 @@ void FtpTransfer::resetCall()
 {
     m_probe = false;
     m_refusedReconnect = false;
-    m_sourceFailed = false;
     m_expectDataSocket = false;
     m_source = nullptr;
     m_total = m_sent = 0;
@@ -143,10 +142,8 @@ size_t FtpTransfer::onRead(char *buffer, size_t size, size_t count, void *self)
     if (!transfer->m_source)
         return 0;
     const qint64 read = transfer->m_source->read(buffer, qint64(size * count));
-    if (read < 0) {
-        transfer->m_sourceFailed = true;
+    if (read < 0)
         return CURL_READFUNC_ABORT;
-    }
     transfer->m_sent += read;
     const qint64 sent = transfer->m_sent;
     const qint64 total = transfer->m_total;

@@ -54,8 +54,6 @@ public:
     // Whether the last call failed because the control connection had gone
     // and was not made again.
     bool refusedReconnect() const { return m_refusedReconnect; }
-    // Whether the last store failed reading its local file.
-    bool sourceFailed() const { return m_sourceFailed; }
 
 Q_SIGNALS:
     void sent(qint64 bytes, qint64 total);
@@ -75,7 +73,6 @@ private:
     bool m_expectDataSocket = false;
     bool m_refusedReconnect = false;
     bool m_connectionKept = false;
-    bool m_sourceFailed = false;
     QTimer m_kicker;
     QByteArray m_lastReply;
     QIODevice *m_source = nullptr;

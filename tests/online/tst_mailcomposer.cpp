@@ -8,6 +8,7 @@
 
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
+#include "support/Loopback.h"
 #include "support/SmtpServer.h"
 #include "support/TestAppFolder.h"
 
@@ -398,7 +399,7 @@ void tst_MailComposer::errorEndings_data()
     QTest::addColumn<QString>("host"); // empty: the mail server
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("refused connection") << QStringLiteral("127.0.0.1:%1").arg(SmtpServer::closedPort()) << "bob@example.com"
+    QTest::newRow("refused connection") << QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort()) << "bob@example.com"
                                         << "Failed to connect to 127.0.0.1 port";
     QTest::newRow("rejected recipient") << "" << "nobody@example.com"
                                         << "550 5.1.1 <nobody@example.com>: Recipient address rejected";

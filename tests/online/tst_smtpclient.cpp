@@ -3,6 +3,7 @@
 // and how every kind of failure ends (error recorded and reported before
 // the disconnected state, with the server's own reason).
 
+#include "support/Loopback.h"
 #include "support/SmtpServer.h"
 
 #include "core/DeliveredDatabase.h"
@@ -210,7 +211,7 @@ void tst_SmtpClient::failures_data()
     QTest::addColumn<bool>("trustCertificate");
     QTest::addColumn<QString>("reason"); // the description starts with it
 
-    const QString refused = QStringLiteral("127.0.0.1:%1").arg(SmtpServer::closedPort());
+    const QString refused = QStringLiteral("127.0.0.1:%1").arg(test::closedLoopbackPort());
     const int none = int(SmtpSecurity::None);
     const int startTls = int(SmtpSecurity::StartTls);
     const int sslTls = int(SmtpSecurity::SslTls);
@@ -317,7 +318,7 @@ void tst_SmtpClient::hostSetting_data()
     QTest::addColumn<bool>("accepted");
     // Names that resolve locally, ports nobody listens on: only whether the
     // send starts matters here.
-    const QString port = QString::number(SmtpServer::closedPort());
+    const QString port = QString::number(test::closedLoopbackPort());
     QTest::newRow("name") << "localhost" << true;
     QTest::newRow("name and port") << "localhost:" + port << true;
     QTest::newRow("IPv6 and port") << "[::1]:" + port << true;

@@ -73,11 +73,6 @@ bool SmtpServer::start()
     return m_server.start(QStringLiteral("smtp_server.py"), arguments);
 }
 
-quint16 SmtpServer::closedPort()
-{
-    return closedLoopbackPort();
-}
-
 QList<QByteArray> SmtpServer::messages() const
 {
     QList<QByteArray> found;

@@ -58,9 +58,6 @@ public:
     // trusted as a CA file; empty without TLS.
     QString certificateFile() const;
 
-    // A loopback port that nobody listens on (for a refused connection).
-    static quint16 closedPort();
-
     // The messages received so far, in order of arrival.
     QList<QByteArray> messages() const;
     QList<Envelope> envelopes() const;
