@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "BackupJob.h"
 #include "RuntimeError.h"
 #include "db/Database.h"
 
@@ -47,6 +48,8 @@ std::shared_ptr<Database> AppContext::database() const
 
 void AppContext::reset()
 {
+    // A start-up backup still running holds a connection of its own.
+    BackupJob::cancelAndWait();
     databaseHandle.reset();
     preferences = std::make_shared<UserPreferences>();
     databasePath.clear();

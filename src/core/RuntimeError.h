@@ -23,6 +23,7 @@ constexpr int DuplicateKey = 3022;
 constexpr int DatabaseFileNotFound = 3024;
 constexpr int NotUpdatable = 3027;
 constexpr int DiskIo = 3043;
+constexpr int DatabaseDamaged = 3049;
 constexpr int CannotOpenFile = 3051;
 constexpr int SyntaxError = 3075;
 constexpr int TableNotFound = 3078;

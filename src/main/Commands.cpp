@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "AboutWindow.h"
 #include "ExportWindow.h"
+#include "RestoreBackupWindow.h"
 #include "LinksWindow.h"
 #include "MainWindow.h"
 #include "NewAuctionOption.h"
@@ -60,6 +61,8 @@ void Commands::buildMenus()
             &Commands::newBuyerAuction);
     connect(addItem(file, QStringLiteral("mnuFileExport"), QStringLiteral("&Export...")), &QAction::triggered, this,
             [this] { ExportWindow::showModal(m_window); });
+    connect(addItem(file, QStringLiteral("mnuFileRestore"), QStringLiteral("&Restore Backup...")), &QAction::triggered,
+            this, [this] { RestoreBackupWindow::showModal(m_window); });
     file->addSeparator();
     connect(addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit")), &QAction::triggered, m_window,
             &QWidget::close);

@@ -1,6 +1,9 @@
 #include "Startup.h"
 #include "MainWindow.h"
 #include "core/AppContext.h"
+#include "core/BackupJob.h"
+#include "core/BackupStore.h"
+#include "core/Clock.h"
 #include "core/DateText.h"
 #include "core/DeliveredDatabase.h"
 #include "core/ErrorTrap.h"
@@ -61,6 +64,18 @@ bool useInstalledLayout()
     return true;
 }
 
+// Every start keeps a copy of the file as it was before this run wrote
+// anything. A schema upgrade is about to write, so its copy is made first;
+// otherwise the copy is made in the background while the window comes up.
+void backUp(const std::shared_ptr<Database> &database, const QString &databaseFile, const QString &password)
+{
+    const int keep = BackupStore::keepCount();
+    if (database->userVersion() < SchemaUpgrade::newestVersion())
+        BackupJob::runNow(databaseFile, password, Clock::now(), keep);
+    else
+        BackupJob::start(databaseFile, password, Clock::now(), keep);
+}
+
 } // namespace
 
 MainWindow *startUp()
@@ -76,6 +91,7 @@ MainWindow *startUp()
         options.password = deploymentPassword();
         // Brought up to date before anything reads it; a refused file is not kept.
         const auto database = Database::open(databaseFile, options);
+        backUp(database, databaseFile, options.password);
         SchemaUpgrade::run(database);
         context.databaseHandle = database;
         if (context.databaseHandle->isReadOnly())
@@ -101,6 +117,7 @@ MainWindow *startUp()
         mainWindow->load();
 
         splash.reset();
+        BackupJob::waitUntilCopying();
         mainWindow->showMaximized();
     });
     splash.reset();
@@ -126,8 +143,10 @@ int runGavelry(int &argc, char **argv)
     // count as the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     MainWindow *mainWindow = startUp();
-    if (!mainWindow)
+    if (!mainWindow) {
+        BackupJob::cancelAndWait();
         return 1;
+    }
     QApplication::setQuitOnLastWindowClosed(true);
     const int status = QApplication::exec();
     AppContext::instance().reset();

@@ -251,7 +251,8 @@ void CommandsTest::menuItems_data()
 
     QTest::newRow("File") << 0 << "&File"
                           << QStringList{"&New > (&Seller [mnuNewSeller], &Buyer [mnuNewBuyer])",
-                                         "&Export... [mnuFileExport]", "-", "E&xit [mnuFileExit]"};
+                                         "&Export... [mnuFileExport]", "&Restore Backup... [mnuFileRestore]", "-",
+                                         "E&xit [mnuFileExit]"};
     QTest::newRow("Edit") << 1 << "&Edit"
                           << QStringList{"&Copy [mnuEditCopy] disabled", "C&ut [mnuEditCut] disabled",
                                          "&Paste [mnuCopyPast] disabled", "-", "P&references [mnuEditPref]"};
@@ -587,9 +588,10 @@ void CommandsTest::preferencesLoadFillsBoxes()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences"));
     auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
     QVERIFY(tabs);
-    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->count(), 3);
     QCOMPARE(tabs->tabText(0), QStringLiteral("User      "));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Host "));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("Backups"));
     QCOMPARE(tabs->currentIndex(), 0);
 
     for (const auto &[box, column] : preferenceBoxes()) {

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace gavelry {
@@ -19,6 +20,10 @@ QString registryKey(const QString &path)
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
+
+// Backups open connections of their own on a worker thread, so the
+// registry is shared between threads.
+QMutex registryMutex;
 
 QHash<QString, std::weak_ptr<Database>> &registry()
 {
@@ -83,8 +88,10 @@ std::shared_ptr<Database> Database::open(const QString &path, const OpenOptions 
                   QStringLiteral("Not a valid password, or the file is not a database (the file holds no tables)."));
     }
     // The first handle on a file is the one record sources share.
-    if (!findOpen(path))
-        registry().insert(registryKey(path), database);
+    const QString key = registryKey(path);
+    const QMutexLocker lock(&registryMutex);
+    if (!registry().value(key).lock())
+        registry().insert(key, database);
     return database;
 }
 
@@ -103,13 +110,17 @@ std::shared_ptr<Database> Database::create(const QString &path, const QString &p
     sqlite3_extended_result_codes(db, 1);
     applyKey(db, password);
     sqlite3_busy_timeout(db, DefaultBusyTimeoutMs);
-    registry().insert(registryKey(path), database);
+    const QString key = registryKey(path);
+    const QMutexLocker lock(&registryMutex);
+    registry().insert(key, database);
     return database;
 }
 
 std::shared_ptr<Database> Database::findOpen(const QString &path)
 {
-    return registry().value(registryKey(path)).lock();
+    const QString key = registryKey(path);
+    const QMutexLocker lock(&registryMutex);
+    return registry().value(key).lock();
 }
 
 QString Database::path() const

@@ -1,5 +1,6 @@
 #include "PreferencesDialog.h"
 #include "../AppContext.h"
+#include "../BackupStore.h"
 #include "../ErrorTrap.h"
 #include "../ImageHostSecurity.h"
 #include "../SmtpAccount.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -87,8 +89,20 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     hostForm->addRow(QStringLiteral("FTP Host Directory"), addBox(QStringLiteral("imageHostDirTB"), 0, false));
     hostForm->addRow(QStringLiteral("FTP security"), addFtpSecurityChoice());
 
+    auto *backups = new QWidget;
+    auto *backupsForm = new QFormLayout(backups);
+    m_backupCount = new QSpinBox;
+    m_backupCount->setObjectName(QStringLiteral("backupCountSB"));
+    m_backupCount->setRange(1, 99);
+    backupsForm->addRow(QStringLiteral("Backups to keep"), m_backupCount);
+    auto *backupsNote = new QLabel(QStringLiteral("Each start keeps a copy of your database in the backups folder; "
+                                                  "the oldest copies beyond this number are deleted."));
+    backupsNote->setWordWrap(true);
+    backupsForm->addRow(backupsNote);
+
     m_tabs->addTab(user, QStringLiteral("User      "));
     m_tabs->addTab(host, QStringLiteral("Host "));
+    m_tabs->addTab(backups, QStringLiteral("Backups"));
 
     auto *updateButton = new QPushButton(QStringLiteral("Update"));
     updateButton->setObjectName(QStringLiteral("Command1"));
@@ -160,6 +174,7 @@ QComboBox *PreferencesDialog::ftpSecurityChoice() const
 void PreferencesDialog::loadRow()
 {
     m_tabs->setCurrentIndex(0);
+    m_backupCount->setValue(BackupStore::keepCount());
     const bool loaded = trapped([&] {
         const auto rs = AppContext::instance().database()->openRecordSet(
             QStringLiteral("SELECT [First Name],[Last Name],Email,Address ")
@@ -231,8 +246,12 @@ void PreferencesDialog::update()
         saveSecurity();
         transaction.commit();
     });
-    if (saved)
+    if (saved) {
+        // A per-user setting, not a column: it governs the backups folder
+        // whichever database is restored into it.
+        BackupStore::setKeepCount(m_backupCount->value());
         loadPreferences();
+    }
 }
 
 PreferencesDialog *PreferencesDialog::openInstance()

@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 class QTabWidget;
 
 namespace gavelry {
@@ -44,6 +45,7 @@ private:
     void saveSecurity();
 
     QTabWidget *m_tabs;
+    QSpinBox *m_backupCount; // backupCountSB
 };
 
 } // namespace gavelry

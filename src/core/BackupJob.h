@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace gavelry {
+
+// The backup every start takes (see BackupStore). Copying a large file and
+// checking it takes a while, so it runs on a thread of its own with its own
+// connection while the window comes up; its read lock keeps the program's
+// first writes waiting until the copy is made. A failure is told in one
+// message once the event loop runs, and the program carries on.
+namespace BackupJob {
+
+// Starts the backup of `databaseFile` in the background.
+void start(const QString &databaseFile, const QString &password, const QDateTime &now, int keep);
+// Returns once the background backup holds the file against writers (or
+// has ended): the program writes nothing before, so the copy is the file as
+// it was at start.
+void waitUntilCopying();
+// Takes it here and now: before a schema upgrade writes to the file.
+void runNow(const QString &databaseFile, const QString &password, const QDateTime &now, int keep);
+// Waits for a running backup to end.
+void wait();
+// Stops a running backup (its partial copy is removed) and waits for it;
+// a failure it had not yet told is not told any more.
+void cancelAndWait();
+
+// The one message a failed backup shows.
+QString failureText(const QString &folder, const QString &reason);
+
+} // namespace BackupJob
+} // namespace gavelry

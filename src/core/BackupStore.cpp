@@ -1,0 +1,167 @@
+#include "BackupStore.h"
+#include "AppContext.h"
+#include "RuntimeError.h"
+#include "UserSettings.h"
+#include "db/DatabaseBackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace gavelry {
+
+namespace {
+
+const QString BackupCountKey = QStringLiteral("BackupCount");
+constexpr int MaxKeep = 99;
+
+QString factsFileOf(const QString &backup)
+{
+    const QFileInfo info(backup);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ini"));
+}
+
+void writeFacts(const QString &backup, const QDateTime &taken, const DatabaseBackup::SourceState &source,
+                const QHash<QString, qint64> &rows)
+{
+    const QString factsFile = factsFileOf(backup);
+    QSettings facts(factsFile, QSettings::IniFormat);
+    facts.setValue(QStringLiteral("taken"), taken.toString(Qt::ISODateWithMs));
+    facts.setValue(QStringLiteral("source/bytes"), source.bytes);
+    facts.setValue(QStringLiteral("source/modified"), source.modified.toMSecsSinceEpoch());
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        facts.setValue(QStringLiteral("rows/") + it.key(), it.value());
+    facts.sync();
+    if (facts.status() != QSettings::NoError)
+        raiseFileAccess(factsFile, QStringLiteral("it cannot be written"));
+}
+
+} // namespace
+
+BackupStore::BackupStore(const QString &databaseFile)
+    : m_databaseFile(QFileInfo(databaseFile).absoluteFilePath())
+    , m_folder(QFileInfo(m_databaseFile).dir().filePath(QStringLiteral("backups")))
+    , m_baseName(QFileInfo(databaseFile).completeBaseName())
+{
+}
+
+QString BackupStore::folder() const
+{
+    return m_folder;
+}
+
+QStringList BackupStore::countedTables()
+{
+    return {QStringLiteral("buying"), QStringLiteral("selling"), QStringLiteral("Contacts")};
+}
+
+int BackupStore::keepCount()
+{
+    bool ok = false;
+    const int count = UserSettings::get(executableName(), QStringLiteral("Options"), BackupCountKey).toInt(&ok);
+    return ok && count >= 1 && count <= MaxKeep ? count : DefaultKeep;
+}
+
+void BackupStore::setKeepCount(int count)
+{
+    UserSettings::save(executableName(), QStringLiteral("Options"), BackupCountKey,
+                       QString::number(std::clamp(count, 1, MaxKeep)));
+}
+
+QString BackupStore::take(const QString &password, const QDateTime &now, int keep, const std::atomic_bool &cancel,
+                          const std::function<void()> &copying)
+{
+    if (!QDir().mkpath(m_folder))
+        raiseFileAccess(m_folder, QStringLiteral("the folder cannot be made"));
+    if (unchangedSinceNewest())
+        return {};
+
+    const QString backup = QDir(m_folder).filePath(newFileName(now));
+    const QString partial = backup + QStringLiteral(".part");
+    auto removeLeftovers = qScopeGuard([&] {
+        QFile::remove(partial);
+        QFile::remove(factsFileOf(backup));
+    });
+    const DatabaseBackup::SourceState source = DatabaseBackup::snapshot(m_databaseFile, password, partial, cancel, copying);
+    const QHash<QString, qint64> rows = DatabaseBackup::verify(partial, password, countedTables());
+    writeFacts(backup, now, source, rows);
+    if (!QFile::rename(partial, backup))
+        raiseFileAccess(backup, QStringLiteral("the verified copy cannot be given its name"));
+    removeLeftovers.dismiss();
+
+    if (keep > 0)
+        prune(keep);
+    return backup;
+}
+
+QList<BackupEntry> BackupStore::list() const
+{
+    QList<BackupEntry> entries;
+    const QFileInfoList files = QDir(m_folder).entryInfoList({m_baseName + QStringLiteral("-*.mdb")}, QDir::Files);
+    for (const QFileInfo &info : files) {
+        BackupEntry entry;
+        entry.file = info.absoluteFilePath();
+        entry.bytes = info.size();
+        const QSettings facts(factsFileOf(entry.file), QSettings::IniFormat);
+        entry.taken = QDateTime::fromString(facts.value(QStringLiteral("taken")).toString(), Qt::ISODateWithMs);
+        if (!entry.taken.isValid())
+            entry.taken = info.lastModified();
+        for (const QString &table : countedTables()) {
+            bool ok = false;
+            const qint64 rows = facts.value(QStringLiteral("rows/") + table).toLongLong(&ok);
+            if (ok)
+                entry.rows.insert(table, rows);
+        }
+        entries << entry;
+    }
+    // Two backups taken within one second differ by a "-n" suffix: the
+    // longer name is the later one.
+    std::sort(entries.begin(), entries.end(), [](const BackupEntry &a, const BackupEntry &b) {
+        if (a.taken != b.taken)
+            return a.taken > b.taken;
+        if (a.file.size() != b.file.size())
+            return a.file.size() > b.file.size();
+        return a.file > b.file;
+    });
+    return entries;
+}
+
+void BackupStore::prune(int keep) const
+{
+    const QList<BackupEntry> entries = list();
+    for (qsizetype i = keep; i < entries.size(); ++i) {
+        QFile::remove(entries[i].file);
+        QFile::remove(factsFileOf(entries[i].file));
+    }
+    const QDir dir(m_folder);
+    for (const QString &partial : dir.entryList({m_baseName + QStringLiteral("-*.part")}, QDir::Files))
+        QFile::remove(dir.filePath(partial));
+}
+
+QString BackupStore::newFileName(const QDateTime &now) const
+{
+    const QString stem = m_baseName + u'-' + now.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    const QDir dir(m_folder);
+    QString name = stem + QStringLiteral(".mdb");
+    for (int n = 2; dir.exists(name) || dir.exists(name + QStringLiteral(".part")); ++n)
+        name = stem + u'-' + QString::number(n) + QStringLiteral(".mdb");
+    return name;
+}
+
+bool BackupStore::unchangedSinceNewest() const
+{
+    const QList<BackupEntry> entries = list();
+    if (entries.isEmpty())
+        return false;
+    const QSettings facts(factsFileOf(entries.first().file), QSettings::IniFormat);
+    const QFileInfo current(m_databaseFile);
+    return facts.contains(QStringLiteral("source/modified"))
+           && facts.value(QStringLiteral("source/bytes")).toLongLong() == current.size()
+           && facts.value(QStringLiteral("source/modified")).toLongLong() == current.lastModified().toMSecsSinceEpoch();
+}
+
+} // namespace gavelry

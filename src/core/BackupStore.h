@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace gavelry {
+
+// One verified backup in the backups folder.
+struct BackupEntry
+{
+    QString file;
+    QDateTime taken;
+    qint64 bytes = 0;
+    // Rows of each counted table when the copy was verified; empty when
+    // its facts file is missing.
+    QHash<QString, qint64> rows;
+};
+
+// The backups of one database: dated, verified copies of the encrypted file
+// in a folder of their own ("backups" beside the database), the newest
+// ones kept.
+//
+// A copy is written as "<name>.part", opened with the password and checked
+// for integrity, and only then given its final name with its facts file
+// beside it ("<name>.ini": when it was taken, its rows, the source file's
+// state). So every "Biddery-*.mdb" in the folder is a verified copy, and a
+// copy interrupted by a crash or a full disk is never taken for one.
+class BackupStore
+{
+public:
+    static constexpr int DefaultKeep = 10;
+
+    explicit BackupStore(const QString &databaseFile);
+    QString folder() const;
+
+    // The tables whose rows a backup's list shows.
+    static QStringList countedTables();
+    // How many backups to keep: the user's preference, DefaultKeep unless set.
+    static int keepCount();
+    static void setKeepCount(int count);
+
+    // Takes, verifies and records a backup, then keeps the newest `keep`
+    // (0: prunes nothing). Returns its path; empty when the file has not
+    // changed since the newest backup, which then already is its copy.
+    // Raises a RuntimeError naming the folder when the copy cannot be made.
+    // `copying` is called once no writer can change the file any more.
+    QString take(const QString &password, const QDateTime &now, int keep, const std::atomic_bool &cancel,
+                 const std::function<void()> &copying = {});
+    // The verified backups, newest first.
+    QList<BackupEntry> list() const;
+    // Deletes all but the newest `keep` backups, and left-over partial copies.
+    void prune(int keep) const;
+
+private:
+    QString newFileName(const QDateTime &now) const;
+    bool unchangedSinceNewest() const;
+
+    QString m_databaseFile;
+    QString m_folder;
+    QString m_baseName;
+};
+
+} // namespace gavelry

@@ -1,0 +1,162 @@
+#include "DatabaseBackup.h"
+#include "Database.h"
+#include "Database_p.h"
+#include "SqlText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <unistd.h>
+
+namespace gavelry::DatabaseBackup {
+
+namespace {
+
+// Large enough that a big file copies at disk speed, small enough that a
+// cancel is seen at once.
+constexpr qint64 CopyBlockBytes = 1 << 20;
+// Pages a restore step copies before it reports progress.
+constexpr int RestoreStepPages = 1024;
+// How long a restore waits for another program's lock on the live file.
+constexpr int RestoreBusyRetries = 200;
+constexpr int RestoreBusySleepMs = 10;
+
+std::shared_ptr<Database> openForReading(const QString &file, const QString &password)
+{
+    Database::OpenOptions options;
+    options.readOnly = true;
+    options.password = password;
+    return Database::open(file, options);
+}
+
+sqlite3_file *engineFile(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    const int rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file);
+    if (rc != SQLITE_OK || !file || !file->pMethods)
+        sqlite::fail(db, rc == SQLITE_OK ? SQLITE_ERROR : rc);
+    return file;
+}
+
+void writeAll(QFile &out, const char *data, qint64 size)
+{
+    if (out.write(data, size) != size)
+        raiseFileAccess(out.fileName(), out.errorString());
+}
+
+// The copy is only worth keeping once it is on the disk.
+void syncToDisk(QFile &out)
+{
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        raiseFileAccess(out.fileName(), out.errorString());
+}
+
+} // namespace
+
+SourceState snapshot(const QString &databaseFile, const QString &password, const QString &target,
+                     const std::atomic_bool &cancel, const std::function<void()> &locked)
+{
+    const auto source = openForReading(databaseFile, password);
+    sqlite3 *db = source->d_func()->db;
+    // The read lock taken here is held until the rollback below, so no
+    // writer can commit while the bytes are read.
+    source->execute(QStringLiteral("BEGIN"));
+    const auto endRead = qScopeGuard([db] { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); });
+    {
+        sqlite::Statement lock(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        lock.step();
+    }
+    if (locked)
+        locked();
+
+    SourceState state;
+    state.modified = QFileInfo(databaseFile).lastModified();
+    sqlite3_file *file = engineFile(db);
+    sqlite3_int64 size = 0;
+    if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
+        sqlite::fail(db, rc);
+    state.bytes = size;
+
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        raiseFileAccess(target, out.errorString());
+    auto removePartial = qScopeGuard([&out] { out.remove(); });
+    QByteArray block(int(qMin<qint64>(CopyBlockBytes, qMax<qint64>(size, 1))), Qt::Uninitialized);
+    for (qint64 offset = 0; offset < size; offset += block.size()) {
+        if (cancel.load())
+            raiseFileAccess(target, QStringLiteral("the backup was cancelled"));
+        const int length = int(qMin<qint64>(block.size(), size - offset));
+        if (const int rc = file->pMethods->xRead(file, block.data(), length, offset); rc != SQLITE_OK)
+            sqlite::fail(db, rc);
+        writeAll(out, block.constData(), length);
+    }
+    syncToDisk(out);
+    out.close();
+    removePartial.dismiss();
+    return state;
+}
+
+QHash<QString, qint64> verify(const QString &file, const QString &password, const QStringList &tables)
+{
+    std::shared_ptr<Database> copy;
+    QStringList problems;
+    try {
+        copy = openForReading(file, password);
+        sqlite::Statement check(copy->d_func()->db, QStringLiteral("PRAGMA integrity_check"));
+        while (check.step())
+            problems << check.value(0).toText();
+    } catch (const RuntimeError &error) {
+        // A key that does not open the first page cannot tell a wrong
+        // password from a damaged page: that stays 3343.
+        if (error.code == ErrorCode::NotADatabase)
+            throw;
+        problems = {error.description};
+    }
+    if (problems != QStringList{QStringLiteral("ok")})
+        raise(ErrorCode::DatabaseDamaged,
+              QStringLiteral("The file '%1' is damaged (%2).").arg(file, problems.mid(0, 3).join(QStringLiteral("; "))));
+
+    QHash<QString, qint64> rows;
+    for (const QString &table : tables) {
+        sqlite::Statement count(copy->d_func()->db, QStringLiteral("SELECT count(*) FROM %1").arg(SqlText::quoteName(table)));
+        count.step();
+        rows.insert(table, count.int64(0));
+    }
+    return rows;
+}
+
+void restoreInto(Database &live, const QString &file, const QString &password,
+                 const std::function<void(int done, int total)> &progress)
+{
+    const auto copy = openForReading(file, password);
+    sqlite3 *destination = live.d_func()->db;
+    sqlite3_backup *backup = sqlite3_backup_init(destination, "main", copy->d_func()->db, "main");
+    if (!backup)
+        sqlite::fail(destination, sqlite3_errcode(destination));
+
+    // Until the last step the live file is untouched; finishing early rolls
+    // the destination's transaction back.
+    int rc = SQLITE_OK;
+    int busyRetries = 0;
+    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        rc = sqlite3_backup_step(backup, RestoreStepPages);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++busyRetries > RestoreBusyRetries)
+                break;
+            sqlite3_sleep(RestoreBusySleepMs);
+            continue;
+        }
+        if (progress)
+            progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),
+                     sqlite3_backup_pagecount(backup));
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        sqlite::fail(destination, rc);
+    // The restored file may have an older schema: columns read before are
+    // read again.
+    live.d_func()->columnsByTable.clear();
+}
+
+} // namespace gavelry::DatabaseBackup

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+namespace gavelry {
+
+class Database;
+
+// Copies of a whole database file, taken and put back through the engine.
+// Every function opens connections of its own, so a snapshot may run on a
+// worker thread while the program keeps its own connection.
+namespace DatabaseBackup {
+
+// What a snapshot copied: the source file's size and modification time as
+// they were while it was read.
+struct SourceState
+{
+    qint64 bytes = 0;
+    QDateTime modified;
+};
+
+// Writes the file's bytes, still encrypted, to `target` while a read
+// transaction of a connection of its own keeps every writer, in this process
+// or another, from committing: the copy is one consistent state of the file,
+// never a half-written one. The bytes are read through the engine's own file
+// handle; a second descriptor on the file would drop the process's locks
+// when closed. A set `cancel` stops between blocks; the target is then
+// removed and 75 raised. `locked` is called once the read lock is held.
+SourceState snapshot(const QString &databaseFile, const QString &password, const QString &target,
+                     const std::atomic_bool &cancel, const std::function<void()> &locked = {});
+
+// Opens a copy with the password and runs the engine's integrity check.
+// Returns the number of rows of each of `tables`. Raises 3343 when the
+// password does not open it (or its first page is damaged) and 3049 when
+// the check finds damage.
+QHash<QString, qint64> verify(const QString &file, const QString &password, const QStringList &tables);
+
+// Replaces the whole content of the open database with the copy's, in one
+// write transaction: another connection sees the old file or the restored
+// one, never a mixture. `progress` is told the pages copied so far.
+void restoreInto(Database &live, const QString &file, const QString &password,
+                 const std::function<void(int done, int total)> &progress = {});
+
+} // namespace DatabaseBackup
+} // namespace gavelry

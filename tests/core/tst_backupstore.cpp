@@ -1,0 +1,326 @@
+// Backups of the encrypted database: a consistent, verified copy that opens
+// with the same password, kept only while it differs from the newest one,
+// pruned to the number kept; refused at restore when damaged or made with
+// another password; restored into the open connection in one transaction.
+
+#include "ErrorCodeOf.h"
+#include "support/TestAppFolder.h"
+#include "support/WriteProtect.h"
+
+#include "core/BackupStore.h"
+#include "core/RuntimeError.h"
+#include "core/db/Database.h"
+#include "core/db/DatabaseBackup.h"
+#include "core/db/RecordSet.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace gavelry;
+using test::errorCodeOf;
+using test::TestAppFolder;
+
+namespace {
+
+const QString Password = QString::fromLatin1(TestAppFolder::Password);
+const std::atomic_bool NoCancel{false};
+
+QDateTime at(int minute)
+{
+    return QDateTime(QDate(2026, 12, 15), QTime(9, minute, 0));
+}
+
+void addBuying(Database &db, const QString &id)
+{
+    db.execute(QStringLiteral("INSERT INTO buying ([ID], [Item]) VALUES (:id, 'Tin robot')"),
+               {{QStringLiteral("id"), Value(id)}});
+}
+
+// Enough rows for the file to have many pages, in one commit.
+void addBuyingRows(Database &db, int rows)
+{
+    db.execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < rows; ++i)
+        addBuying(db, QStringLiteral("B%1").arg(i));
+    db.execute(QStringLiteral("COMMIT"));
+}
+
+qint64 count(Database &db, const QString &table)
+{
+    return db.openRecordSet(QStringLiteral("SELECT count(*) FROM ") + table, RecordSetType::Snapshot)
+        ->field(0)
+        .toInt64();
+}
+
+qint64 countIn(const QString &file, const QString &table)
+{
+    Database::OpenOptions options;
+    options.readOnly = true;
+    options.password = Password;
+    return count(*Database::open(file, options), table);
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// Flips bytes in the middle of the file: a page other than the first.
+void damage(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.seek(file.size() / 2);
+    file.write(QByteArray(64, '\x5a'));
+}
+
+// Writes beyond `bytes` fail as on a full disk (EFBIG instead of ENOSPC).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+} // namespace
+
+class BackupStoreTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A backup of a file with rows: encrypted as the file is, opening with
+    // the same password, the same rows, its facts recorded, nothing partial
+    // left; taken while another connection holds uncommitted rows, which it
+    // does not contain.
+    void backupIsAVerifiedCopy()
+    {
+        TestAppFolder folder;
+        auto db = folder.openSecondConnection();
+        addBuyingRows(*db, 300);
+        db->execute(QStringLiteral("INSERT INTO Contacts ([Name]) VALUES ('Ann')"));
+        db->execute(QStringLiteral("BEGIN"));
+        addBuying(*db, QStringLiteral("uncommitted"));
+
+        BackupStore store(folder.databasePath());
+        const QString backup = store.take(Password, at(0), 10, NoCancel);
+        db->execute(QStringLiteral("COMMIT"));
+
+        QCOMPARE(QFileInfo(backup).fileName(), QStringLiteral("Biddery-2026-12-15_090000.mdb"));
+        QCOMPARE(filesIn(store.folder()),
+                 QStringList({QStringLiteral("Biddery-2026-12-15_090000.ini"), QStringLiteral("Biddery-2026-12-15_090000.mdb")}));
+        QFile raw(backup);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(!raw.read(16).startsWith("SQLite format 3"));
+        QCOMPARE(countIn(backup, QStringLiteral("buying")), 300);
+        QCOMPARE(countIn(backup, QStringLiteral("Contacts")), 1);
+
+        const QList<BackupEntry> entries = store.list();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].taken, at(0));
+        QCOMPARE(entries[0].rows.value(QStringLiteral("buying")), 300);
+        QCOMPARE(entries[0].rows.value(QStringLiteral("selling")), 0);
+        QCOMPARE(entries[0].rows.value(QStringLiteral("Contacts")), 1);
+        QCOMPARE(entries[0].bytes, QFileInfo(backup).size());
+    }
+
+    // A file unchanged since the newest backup is not copied again, so the
+    // kept backups stay distinct states; any write makes the next one.
+    void unchangedFileIsNotCopiedAgain()
+    {
+        TestAppFolder folder;
+        BackupStore store(folder.databasePath());
+        QVERIFY(!store.take(Password, at(0), 10, NoCancel).isEmpty());
+        QVERIFY(store.take(Password, at(1), 10, NoCancel).isEmpty());
+        addBuying(*folder.openSecondConnection(), QStringLiteral("B1"));
+        QVERIFY(!store.take(Password, at(2), 10, NoCancel).isEmpty());
+        QCOMPARE(store.list().size(), 2);
+    }
+
+    // The newest `keep` stay; older ones go with their facts files, and so
+    // does a partial copy a crash left behind. Two backups in one second
+    // keep their order.
+    void pruneKeepsTheNewest()
+    {
+        TestAppFolder folder;
+        auto db = folder.openSecondConnection();
+        BackupStore store(folder.databasePath());
+        QVERIFY(QDir().mkpath(store.folder()));
+        QFile leftover(QDir(store.folder()).filePath(QStringLiteral("Biddery-2026-12-14_080000.mdb.part")));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+
+        for (int i = 0; i < 6; ++i) {
+            addBuying(*db, QStringLiteral("B%1").arg(i));
+            QVERIFY(!store.take(Password, at(i < 5 ? i : 4), 4, NoCancel).isEmpty());
+        }
+
+        const QList<BackupEntry> entries = store.list();
+        QCOMPARE(entries.size(), 4);
+        QList<qint64> rows;
+        for (const BackupEntry &entry : entries)
+            rows << entry.rows.value(QStringLiteral("buying"));
+        QCOMPARE(rows, QList<qint64>({6, 5, 4, 3}));
+        QCOMPARE(QFileInfo(entries[0].file).fileName(), QStringLiteral("Biddery-2026-12-15_090400-2.mdb"));
+        QCOMPARE(filesIn(store.folder()).size(), 8);
+    }
+
+    // A backups folder that cannot be written, or a disk that fills up:
+    // one error naming the place, the database untouched, nothing partial.
+    void unwritableFolderFailsCleanly_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("write-protected folder") << false;
+        QTest::newRow("disk full") << true;
+    }
+
+    void unwritableFolderFailsCleanly()
+    {
+        QFETCH(bool, fullDisk);
+        TestAppFolder folder;
+        addBuying(*folder.openSecondConnection(), QStringLiteral("B1"));
+        BackupStore store(folder.databasePath());
+        QVERIFY(QDir().mkpath(store.folder()));
+        const QByteArray before = digest(folder.databasePath());
+
+        RuntimeError error;
+        {
+            std::unique_ptr<test::WriteProtect> protect;
+            std::unique_ptr<FileSizeLimit> limit;
+            if (fullDisk)
+                limit = std::make_unique<FileSizeLimit>(8192);
+            else
+                protect = std::make_unique<test::WriteProtect>(store.folder());
+            try {
+                store.take(Password, at(0), 10, NoCancel);
+            } catch (const RuntimeError &e) {
+                error = e;
+            }
+        }
+
+        QCOMPARE(error.code, ErrorCode::PathFileAccess);
+        QVERIFY2(error.description.contains(store.folder()), qPrintable(error.description));
+        QCOMPARE(filesIn(store.folder()), QStringList());
+        QCOMPARE(digest(folder.databasePath()), before);
+    }
+
+    // A cancelled backup leaves nothing behind.
+    void cancelLeavesNothing()
+    {
+        TestAppFolder folder;
+        BackupStore store(folder.databasePath());
+        const std::atomic_bool cancel{true};
+        QCOMPARE(errorCodeOf([&] { store.take(Password, at(0), 10, cancel); }), ErrorCode::PathFileAccess);
+        QCOMPARE(filesIn(store.folder()), QStringList());
+    }
+
+    // What a restore refuses before it touches anything.
+    void verifyRefuses_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<int>("code");
+        QTest::newRow("damaged page") << "damaged" << ErrorCode::DatabaseDamaged;
+        QTest::newRow("truncated") << "truncated" << ErrorCode::DatabaseDamaged;
+        QTest::newRow("another password") << "password" << ErrorCode::NotADatabase;
+        QTest::newRow("not a database") << "text" << ErrorCode::NotADatabase;
+    }
+
+    void verifyRefuses()
+    {
+        QFETCH(QString, problem);
+        QFETCH(int, code);
+        TestAppFolder folder;
+        auto db = folder.openSecondConnection();
+        addBuyingRows(*db, 2000);
+        db.reset();
+        BackupStore store(folder.databasePath());
+        const QString backup = store.take(Password, at(0), 10, NoCancel);
+        if (problem == u"damaged")
+            damage(backup);
+        if (problem == u"truncated")
+            QVERIFY(QFile::resize(backup, QFileInfo(backup).size() / 2));
+        if (problem == u"password") {
+            auto other = Database::open(backup, {false, false, Password});
+            other->execute(QStringLiteral("PRAGMA rekey = 'another'"));
+        }
+        if (problem == u"text") {
+            QFile file(backup);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, 'x'));
+        }
+
+        QCOMPARE(errorCodeOf([&] { DatabaseBackup::verify(backup, Password, BackupStore::countedTables()); }), code);
+    }
+
+    // The restore replaces the open connection's content in one go: rows
+    // added since are gone, rows deleted since are back, another connection
+    // sees the same, and a record set opened before reads the restored rows
+    // once it is requeried.
+    void restoreReplacesTheOpenDatabase()
+    {
+        TestAppFolder folder;
+        auto live = folder.openAsApplication();
+        addBuyingRows(*live, 500);
+        BackupStore store(folder.databasePath());
+        const QString backup = store.take(Password, at(0), 10, NoCancel);
+        live->execute(QStringLiteral("DELETE FROM buying WHERE [ID] < 'B3'"));
+        addBuying(*live, QStringLiteral("later"));
+        const auto list = live->openRecordSet(QStringLiteral("SELECT * FROM buying ORDER BY [ID]"));
+        QVERIFY(list->recordCount() < 500);
+
+        QList<int> progress;
+        DatabaseBackup::restoreInto(*live, backup, Password, [&](int done, int) { progress << done; });
+
+        QCOMPARE(count(*live, QStringLiteral("buying")), 500);
+        QCOMPARE(live->openRecordSet(QStringLiteral("SELECT count(*) FROM buying WHERE [ID] = 'later'"))->field(0).toInt64(),
+                 0);
+        QCOMPARE(count(*folder.openSecondConnection(), QStringLiteral("buying")), 500);
+        list->requery();
+        list->moveLast();
+        QCOMPARE(list->recordCount(), 500);
+        QVERIFY(!progress.isEmpty());
+    }
+
+    // A damaged backup fails the restore without changing the open file.
+    void restoreOfADamagedBackupChangesNothing()
+    {
+        TestAppFolder folder;
+        auto live = folder.openAsApplication();
+        addBuyingRows(*live, 2000);
+        BackupStore store(folder.databasePath());
+        const QString backup = store.take(Password, at(0), 10, NoCancel);
+        damage(backup);
+        addBuying(*live, QStringLiteral("later"));
+        const QByteArray before = digest(folder.databasePath());
+
+        QVERIFY(errorCodeOf([&] { DatabaseBackup::restoreInto(*live, backup, Password); }) != 0);
+
+        QCOMPARE(digest(folder.databasePath()), before);
+        QCOMPARE(count(*live, QStringLiteral("buying")), 2001);
+    }
+};
+
+QTEST_GUILESS_MAIN(BackupStoreTest)
+#include "tst_backupstore.moc"
