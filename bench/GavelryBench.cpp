@@ -23,6 +23,16 @@
 //       Starts up, runs the Items Bought report and exports it as PDF from
 //       its window: the time, the longest stall of the event loop meanwhile
 //       and the peak memory of the process.
+//   gavelry-bench scroll FOLDER
+//       Starts up, then pages the buying list (DBGrid2) to its end with
+//       Ctrl+End as often as it grows, and back with Ctrl+Home: the longest
+//       single step (event handled and the grid repainted) and the total.
+//   gavelry-bench view FOLDER REPS
+//       Starts up, then times REPS openings of the buying view from the
+//       buying list, from the call until the view is shown and painted.
+//   gavelry-bench backup FOLDER REPS
+//       Times REPS backups of the folder's database (copy, then check), each
+//       after a one-row change so that none is skipped.
 //   gavelry-bench lists FOLDER REPS [READ_REPS]
 //       Times REPS opens of the main window's four lists on the shared
 //       database handle, then READ_REPS (default 1, 0 for none) such opens
@@ -35,6 +45,9 @@
 #include "DataGenerator.h"
 
 #include "core/AppContext.h"
+#include "core/BackupJob.h"
+#include "core/BackupStore.h"
+#include "core/DeliveredDatabase.h"
 #include "core/DateText.h"
 #include "core/DeliveredDatabase.h"
 #include "core/Platform.h"
@@ -52,7 +65,11 @@
 #include "main/report/ReportData.h"
 #include "main/report/ReportDefinition.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QTabWidget>
+#include <QTableView>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -565,6 +582,100 @@ int runExport(const QString &folder)
     return CountingPlatform::messages > 0 || !QFileInfo::exists(pdf) ? 1 : 0;
 }
 
+// One step of the grid: a key handled, then everything it posted and the
+// repaint. Returns its wall-clock time.
+double gridStep(QAbstractItemView *grid, int key)
+{
+    Stopwatch watch;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(grid, &press);
+    QCoreApplication::sendPostedEvents();
+    grid->viewport()->repaint();
+    return watch.wallMs();
+}
+
+int runScroll(const QString &folder)
+{
+    prepareApplication(folder);
+    MainWindow *window = startUpOrFail();
+    settle(true);
+    window->findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+    auto *grid = window->findChild<QWidget *>(QStringLiteral("DBGrid2"))->findChild<QTableView *>();
+    grid->setFocus();
+    settle(false);
+    const auto rs = window->dataSource(2)->recordset();
+
+    Stopwatch total;
+    double longestDown = 0;
+    int steps = 0;
+    // Each step to the end reveals the next block; the list is at its end
+    // once a step leaves the row count as it was.
+    for (int before = -1; before != rs->recordCount(); ++steps) {
+        before = rs->recordCount();
+        longestDown = std::max(longestDown, gridStep(grid, Qt::Key_End));
+    }
+    const double down = total.wallMs();
+    const double up = gridStep(grid, Qt::Key_Home);
+    out() << "scroll_rows " << rs->recordCount() << " scroll_steps " << steps << " scroll_longest_ms "
+          << ms(std::max(longestDown, up)) << " scroll_down_ms " << ms(down) << " scroll_up_ms " << ms(up)
+          << Qt::endl;
+    return CountingPlatform::messages > 0 ? 1 : 0;
+}
+
+int runView(const QString &folder, int reps)
+{
+    prepareApplication(folder);
+    MainWindow *window = startUpOrFail();
+    settle(true);
+    // The view is modal: it is timed once it is shown and painted, and then
+    // closed at once.
+    Stopwatch watch;
+    double shownWall = 0;
+    double shownCpu = 0;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *view = QApplication::activeModalWidget()) {
+            view->repaint();
+            shownWall = watch.wallMs();
+            shownCpu = watch.cpuMsSpent();
+            view->close();
+        }
+    });
+    closer.start();
+    Series shown;
+    for (int i = 0; i <= reps; ++i) {
+        watch = Stopwatch();
+        window->openDetailView(window->dataSource(2));
+        if (i > 0) { // the first is a warm-up
+            shown.wall.push_back(shownWall);
+            shown.cpu.push_back(shownCpu);
+        }
+    }
+    closer.stop();
+    printSeries(QStringLiteral("view_open"), shown);
+    return CountingPlatform::messages > 0 ? 1 : 0;
+}
+
+int runBackup(const QString &folder, int reps)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("Biddery.mdb"));
+    const QString password = DeploymentSettings::databasePassword(folder);
+    Database::OpenOptions options;
+    options.password = password;
+    const auto db = Database::open(file, options);
+    BackupStore store(file);
+    const std::atomic_bool never{false};
+    int n = 0;
+    const Series series = repeat(reps, [&] {
+        db->execute(QStringLiteral("UPDATE userinfo SET Zip = :z"), {{QStringLiteral("z"), Value(QString::number(++n))}});
+        store.take(password, QDateTime::currentDateTime().addSecs(n), 2, never);
+    });
+    printSeries(QStringLiteral("backup"), series);
+    out() << "backup_bytes " << QFileInfo(file).size() << Qt::endl;
+    return 0;
+}
+
 int usage()
 {
     QTextStream(stderr) << "usage: gavelry-bench generate FOLDER ROWS [PASSWORD]\n"
@@ -572,7 +683,9 @@ int usage()
                            "       gavelry-bench requery|ending|blocks FOLDER REPS\n"
                            "       gavelry-bench lists FOLDER REPS [READ_REPS]\n"
                            "       gavelry-bench report|reportread FOLDER REPS\n"
-                           "       gavelry-bench export FOLDER\n";
+                           "       gavelry-bench export FOLDER\n"
+                           "       gavelry-bench scroll FOLDER\n"
+                           "       gavelry-bench view|backup FOLDER REPS\n";
     return 2;
 }
 
@@ -605,6 +718,10 @@ int main(int argc, char *argv[])
             QCoreApplication app(argc, argv);
             return runBlocks(folder, qMax(1, number));
         }
+        if (mode == u"backup") {
+            QCoreApplication app(argc, argv);
+            return runBackup(folder, qMax(1, number));
+        }
         if (mode == u"reportread") {
             QCoreApplication app(argc, argv);
             return runReportRead(folder, qMax(1, number));
@@ -620,6 +737,10 @@ int main(int argc, char *argv[])
             return runReport(folder, qMax(1, number));
         if (mode == u"export")
             return runExport(folder);
+        if (mode == u"scroll")
+            return runScroll(folder);
+        if (mode == u"view")
+            return runView(folder, qMax(1, number));
         if (mode == u"lists")
             return runLists(folder, qMax(1, number), argc > 4 ? qMax(0, QString::fromLocal8Bit(argv[4]).toInt()) : 1);
     } catch (const RuntimeError &e) {

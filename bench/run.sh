@@ -13,7 +13,8 @@
 # Knobs (environment): BENCH_ROWS, BENCH_RUNS (start-up processes per
 # database, default 9), BENCH_REPS (in-process repetitions, default 11),
 # BENCH_ROUNDS (rounds of the engine/shell comparison, each with one full
-# read of every list row by both, default 3), BENCH_KEEP=1 keeps the
+# read of every list row by both, default 3), BENCH_BACKUP_REPS (backups
+# per database after a warm-up one, default 1), BENCH_KEEP=1 keeps the
 # temporary directory.
 set -euo pipefail
 
@@ -78,6 +79,14 @@ for folder_rows in delivered:0 small:100 thousand:1000 large:$rows; do
     cp "$source_dir"/data/*.rpt "$work/$name/"
     echo "  $name: $out"
 done
+
+# (n): backups, which also leave every folder with a current one, as a
+# program that has run before finds it: a start then copies nothing. (A
+# start after a change copies the file on a background thread: (n).)
+backup_reps=${BENCH_BACKUP_REPS:-1}
+echo "backups: 1 warm-up + $backup_reps per database ..."
+declare -A backup_out
+for name in delivered small thousand large; do backup_out[$name]=$(run backup "$work/$name" "$backup_reps"); done
 
 # (a), (d): start-up, one process a run, the two databases interleaved.
 echo "start-up: 1 warm-up + $runs runs per database ..."
@@ -167,6 +176,14 @@ report_shell=$(
         awk '/^Run Time:/ { n++; if (n > 1) print $4 * 1000, ($6 + $8) * 1000 }'
 )
 
+# (l)-(n): the buying view, scrolling the buying list, the backup.
+echo "buying view: $reps openings per database; scrolling the buying list ..."
+view_s=$(run view "$work/small" "$reps")
+view_l=$(run view "$work/large" "$reps")
+scroll_l=$(run scroll "$work/large")
+backup_s=${backup_out[small]}
+backup_l=${backup_out[large]}
+
 m() { series "$1" "$2" | median; }
 sd=$(med "${shown[delivered]}"); sl=$(med "${shown[large]}")
 pd=$(med "${paint[delivered]}"); pl=$(med "${paint[large]}")
@@ -245,6 +262,17 @@ row "(j) report query, ${rows} rows, all cells" "shell" "engine" "ratio" ""
 row "(j) shell full read vs engine read" "$(fmt "$rsh")" "$(fmt "$rr")" "$(ratio "$rr" "$rsh")" \
     "<= 1.5: $(verdict "$(ratio "$rr" "$rsh")" 1.5)"
 row "(j)   the same, CPU time" "$(fmt "$rshc")" "$(fmt "$rrc")" "$(ratio "$rrc" "$rshc")" ""
+echo
+vs=$(m "$view_s" view_open_ms); vl=$(m "$view_l" view_open_ms)
+bks=$(m "$backup_s" backup_ms); bkl=$(m "$backup_l" backup_ms)
+row "(l)-(n)" "100 rows" "${rows} rows" "ratio" "target"
+row "(l) buying view, call to shown and painted" "$(fmt "$vs")" "$(fmt "$vl")" "$(ratio "$vl" "$vs")" ""
+row "(m) buying list to its end and back, longest step" "" "$(fmt "$(field "$scroll_l" scroll_longest_ms)")" "" \
+    "<= 100 ms: $(verdict "$(field "$scroll_l" scroll_longest_ms)" 100)"
+row "(m)   steps, all the way down" "" "$(field "$scroll_l" scroll_steps), $(fmt "$(field "$scroll_l" scroll_down_ms)")" "" ""
+row "(n) backup: copy and check, background thread" "$(fmt "$bks")" "$(fmt "$bkl")" "$(ratio "$bkl" "$bks")" ""
+row "(n)   file size (MiB)" "$(mib "$(($(field "$backup_s" backup_bytes) / 1024))")" \
+    "$(mib "$(($(field "$backup_l" backup_bytes) / 1024))")" "" ""
 echo
 # (k) needs no generated folder: its own FTP server and pictures.
 echo "(k) $("$build/bench/gavelry-upload-bench" "$source_dir" 9)"

@@ -29,6 +29,14 @@ struct Running
     // Raised by cancelAndWait, so a message posted by an earlier run is
     // dropped.
     std::atomic_int generation{0};
+
+    // A process that ends while a backup runs stops it first.
+    ~Running()
+    {
+        cancel = true;
+        if (thread)
+            thread->wait();
+    }
 };
 
 Running &running()

@@ -87,7 +87,7 @@ QString BackupStore::take(const QString &password, const QDateTime &now, int kee
         QFile::remove(factsFileOf(backup));
     });
     const DatabaseBackup::SourceState source = DatabaseBackup::snapshot(m_databaseFile, password, partial, cancel, copying);
-    const QHash<QString, qint64> rows = DatabaseBackup::verify(partial, password, countedTables());
+    const QHash<QString, qint64> rows = DatabaseBackup::verify(partial, password, countedTables(), &cancel);
     writeFacts(backup, now, source, rows);
     if (!QFile::rename(partial, backup))
         raiseFileAccess(backup, QStringLiteral("the verified copy cannot be given its name"));

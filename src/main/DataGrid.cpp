@@ -3,6 +3,7 @@
 #include "core/RuntimeError.h"
 #include "core/db/RecordSource.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
@@ -93,6 +94,13 @@ void DataGrid::attachRecordset()
     selectCurrentRow();
 }
 
+void DataGrid::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (m_sizePending)
+        sizeColumns();
+}
+
 bool DataGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick
@@ -110,17 +118,36 @@ void DataGrid::sizeColumns()
 {
     if (m_columnsFitted)
         return;
+    // A grid out of sight (the other tab, or a window not shown yet) reads
+    // no rows for it until it shows: the start-up reads only what it shows.
+    m_sizePending = !isVisible();
+    if (m_sizePending)
+        return;
     m_sizingColumns = true;
     const QFontMetrics cells = m_view->fontMetrics();
     const QFontMetrics headings = m_view->horizontalHeader()->fontMetrics();
     const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
     const int widest = cells.averageCharWidth() * MaxColumnChars;
     const int rows = qMin(m_model->rowCount(), RowsMeasured);
+    // Shaping every cell's text would cost the start-up several ms on the
+    // four lists; a sum of cached character widths is near enough for a
+    // column width.
+    QHash<QChar, int> charWidths;
+    const auto textWidth = [&](const QString &text) {
+        int width = 0;
+        for (const QChar c : text) {
+            auto it = charWidths.find(c);
+            if (it == charWidths.end())
+                it = charWidths.insert(c, cells.horizontalAdvance(c));
+            width += *it;
+        }
+        return width;
+    };
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const QString heading = m_model->headerData(column, Qt::Horizontal).toString();
         int width = headings.horizontalAdvance(heading) + padding + 8;
         for (int row = 0; row < rows; ++row)
-            width = qMax(width, qMin(widest, cells.horizontalAdvance(m_model->index(row, column).data().toString()) + padding));
+            width = qMax(width, qMin(widest, textWidth(m_model->index(row, column).data().toString()) + padding));
         m_view->setColumnWidth(column, width);
     }
     m_sizingColumns = false;

@@ -31,6 +31,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void attachRecordset();
@@ -47,6 +48,7 @@ private:
     // narrowed one: from then on the grid leaves the widths alone.
     bool m_columnsFitted = false;
     bool m_sizingColumns = false;
+    bool m_sizePending = false;
 };
 
 } // namespace gavelry

@@ -1267,10 +1267,10 @@ private Q_SLOTS:
         auto other = m_folder->openSecondConnection();
         other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
 
-        QCOMPARE(model.data(model.index(700, 0)), QVariant());
+        QCOMPARE(model.data(model.index(100, 0)), QVariant());
         QVERIFY(!model.canFetchMore({}));
         model.fetchMore({});
-        QCOMPARE(model.data(model.index(900, 1)), QVariant());
+        QCOMPARE(model.data(model.index(230, 1)), QVariant());
         QCOMPARE(failed.size(), 0);
         QTRY_COMPARE(failed.size(), 1);
         QCoreApplication::processEvents();
@@ -1285,7 +1285,7 @@ private Q_SLOTS:
         other->execute(QStringLiteral("ROLLBACK"));
         rs->requery();
         QVERIFY(model.canFetchMore({}));
-        QVERIFY(model.data(model.index(700, 0)).toString().startsWith(u'K'));
+        QVERIFY(model.data(model.index(100, 0)).toString().startsWith(u'K'));
         model.fetchMore({});
         QCOMPARE(model.rowCount(), 1100);
     }

@@ -582,6 +582,9 @@ private Q_SLOTS:
         Fixture f;
         f.addAuction(QStringLiteral("buying"), QStringLiteral("A1"), QDateTime(QDate(2026, 12, 30), QTime(23, 59, 58)));
         f.loadAndShow();
+        // The buying list is on the second tab: its columns are fitted when
+        // it first shows.
+        f.window->findChild<QTabWidget *>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
         auto *view = f.window->grid(2)->findChild<QTableView *>();
         QAbstractItemModel *model = view->model();
         for (int c = 0; c < model->columnCount(); ++c) {

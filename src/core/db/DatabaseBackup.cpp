@@ -21,6 +21,13 @@ constexpr int RestoreStepPages = 1024;
 // How long a restore waits for another program's lock on the live file.
 constexpr int RestoreBusyRetries = 200;
 constexpr int RestoreBusySleepMs = 10;
+// Virtual machine steps between two looks at a cancel flag.
+constexpr int CheckProgressSteps = 100000;
+
+int cancelled(void *flag)
+{
+    return static_cast<std::atomic_bool *>(flag)->load() ? 1 : 0;
+}
 
 std::shared_ptr<Database> openForReading(const QString &file, const QString &password)
 {
@@ -97,13 +104,22 @@ SourceState snapshot(const QString &databaseFile, const QString &password, const
     return state;
 }
 
-QHash<QString, qint64> verify(const QString &file, const QString &password, const QStringList &tables)
+QHash<QString, qint64> verify(const QString &file, const QString &password, const QStringList &tables,
+                              const std::atomic_bool *cancel)
 {
     std::shared_ptr<Database> copy;
     QStringList problems;
     try {
         copy = openForReading(file, password);
-        sqlite::Statement check(copy->d_func()->db, QStringLiteral("PRAGMA integrity_check"));
+        // Checking a large file takes a while: a cancel interrupts it.
+        if (cancel)
+            sqlite3_progress_handler(copy->d_func()->db, CheckProgressSteps, &cancelled,
+                                     const_cast<std::atomic_bool *>(cancel));
+        // quick_check reads every page (each one authenticated by the cipher)
+        // and checks every b-tree's structure; the full check's comparison of
+        // each index with its table costs over ten times as much on a large file
+        // and could only find what the source file already had.
+        sqlite::Statement check(copy->d_func()->db, QStringLiteral("PRAGMA quick_check"));
         while (check.step())
             problems << check.value(0).toText();
     } catch (const RuntimeError &error) {

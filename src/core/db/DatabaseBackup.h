@@ -35,11 +35,13 @@ struct SourceState
 SourceState snapshot(const QString &databaseFile, const QString &password, const QString &target,
                      const std::atomic_bool &cancel, const std::function<void()> &locked = {});
 
-// Opens a copy with the password and runs the engine's integrity check.
+// Opens a copy with the password and runs the engine's integrity check
+// (every page read and authenticated, every b-tree's structure checked).
 // Returns the number of rows of each of `tables`. Raises 3343 when the
 // password does not open it (or its first page is damaged) and 3049 when
-// the check finds damage.
-QHash<QString, qint64> verify(const QString &file, const QString &password, const QStringList &tables);
+// the check finds damage or is cancelled.
+QHash<QString, qint64> verify(const QString &file, const QString &password, const QStringList &tables,
+                              const std::atomic_bool *cancel = nullptr);
 
 // Replaces the whole content of the open database with the copy's, in one
 // write transaction: another connection sees the old file or the restored

@@ -8,9 +8,10 @@ namespace {
 
 constexpr int PageSize = 64;
 constexpr int MaxCachedPages = 256;
-// The rowids a keyset reads when it opens, and then per block. A list of
-// 100,000 auctions opens with its first rows; the rest come as needed.
-constexpr int FirstKeyBlock = 1000;
+// The rowids a keyset reads when it opens, and then per block. A list of a
+// million auctions opens with a few screens of rows, read by a seek on its
+// index; the rest come as needed.
+constexpr int FirstKeyBlock = 256;
 constexpr int NextKeyBlock = 5000;
 
 } // namespace
