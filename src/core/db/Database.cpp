@@ -66,7 +66,9 @@ std::shared_ptr<Database> Database::open(const QString &path, const OpenOptions 
 
     std::shared_ptr<Database> database(new Database);
     database->d->path = QFileInfo(path).absoluteFilePath();
-    const int flags = options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // Every connection is used by the one thread that opened it (a backup
+    // opens its own), so the engine's per-call locking is left out.
+    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     database->d->db = db;
@@ -102,7 +104,7 @@ std::shared_ptr<Database> Database::create(const QString &path, const QString &p
     std::shared_ptr<Database> database(new Database);
     database->d->path = QFileInfo(path).absoluteFilePath();
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     database->d->db = db;
     if (rc != SQLITE_OK)

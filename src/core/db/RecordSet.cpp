@@ -2,6 +2,8 @@
 #include "Database_p.h"
 #include "SqlText.h"
 
+#include <QScopeGuard>
+
 namespace gavelry {
 
 namespace {
@@ -462,16 +464,27 @@ void RecordSet::fetchPage(int page) const
         m_pages.clear();
     const int first = page * PageSize;
     const int count = qMin(PageSize, int(m_keys.size()) - first);
-    QString placeholders;
-    for (int i = 0; i < count; ++i)
-        placeholders += i ? QStringLiteral(",?") : QStringLiteral("?");
-    sqlite::Statement fetch(m_database->d_func()->db,
-                            QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-                                .arg(m_columnsSql, SqlText::quoteName(m_table), placeholders));
+    const auto fetchSql = [this](int rows) {
+        QString placeholders;
+        for (int i = 0; i < rows; ++i)
+            placeholders += i ? QStringLiteral(",?") : QStringLiteral("?");
+        return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+            .arg(m_columnsSql, SqlText::quoteName(m_table), placeholders);
+    };
+    std::unique_ptr<sqlite::Statement> lastPage;
+    if (count == PageSize && !m_pageFetch)
+        m_pageFetch = std::make_unique<sqlite::Statement>(m_database->d_func()->db, fetchSql(PageSize));
+    if (count < PageSize)
+        lastPage = std::make_unique<sqlite::Statement>(m_database->d_func()->db, fetchSql(count));
+    sqlite::Statement &fetch = count == PageSize ? *m_pageFetch : *lastPage;
+    // Reset however the read ends: a statement left stepping would hold
+    // the file's read lock.
+    const auto done = qScopeGuard([&fetch] { fetch.reset(); });
     for (int i = 0; i < count; ++i)
         fetch.bindAt(i + 1, Value(m_keys[first + i]));
 
     QHash<qint64, Row> byRowid;
+    byRowid.reserve(count);
     while (fetch.step()) {
         Row row(m_columns.size());
         for (int c = 0; c < m_columns.size(); ++c)

@@ -14,6 +14,10 @@
 
 namespace gavelry {
 
+namespace sqlite {
+class Statement;
+}
+
 // The actions a record source announces before they happen (its validate
 // event) and that give bound controls the chance to save their edits.
 enum class RecordAction { MoveFirst, MovePrevious, MoveNext, MoveLast, AddNew, Update, Delete, Find, Bookmark,
@@ -177,6 +181,9 @@ private:
     mutable QSet<qint64> m_keySet;
     QVector<Row> m_copy;          // copy: the rows themselves
     mutable QHash<int, QVector<Row>> m_pages;
+    // The statement that reads a whole page, prepared once: a full read of
+    // a long list runs it once per page.
+    mutable std::unique_ptr<sqlite::Statement> m_pageFetch;
 
     int m_position = -1;
     bool m_currentDeleted = false;
