@@ -606,19 +606,19 @@ int runScroll(const QString &folder)
     const auto rs = window->dataSource(2)->recordset();
 
     Stopwatch total;
-    double longestDown = 0;
-    int steps = 0;
+    std::vector<double> steps;
     // Each step to the end reveals the next block; the list is at its end
     // once a step leaves the row count as it was.
-    for (int before = -1; before != rs->recordCount(); ++steps) {
+    for (int before = -1; before != rs->recordCount();) {
         before = rs->recordCount();
-        longestDown = std::max(longestDown, gridStep(grid, Qt::Key_End));
+        steps.push_back(gridStep(grid, Qt::Key_End));
     }
     const double down = total.wallMs();
     const double up = gridStep(grid, Qt::Key_Home);
-    out() << "scroll_rows " << rs->recordCount() << " scroll_steps " << steps << " scroll_longest_ms "
-          << ms(std::max(longestDown, up)) << " scroll_down_ms " << ms(down) << " scroll_up_ms " << ms(up)
-          << Qt::endl;
+    const double longest = std::max(*std::max_element(steps.begin(), steps.end()), up);
+    out() << "scroll_rows " << rs->recordCount() << " scroll_steps " << steps.size() << " scroll_longest_ms "
+          << ms(longest) << " scroll_down_ms " << ms(down) << " scroll_up_ms " << ms(up) << Qt::endl;
+    printSeries(QStringLiteral("scroll_step_ms"), steps);
     return CountingPlatform::messages > 0 ? 1 : 0;
 }
 

@@ -537,6 +537,104 @@ private Q_SLOTS:
         QCOMPARE(ids, expected);
     }
 
+    // A later block starts after the sort values and rowid of the last row
+    // read, not at a count of rows: with OFFSET, another program's delete
+    // before the read position would make the next block skip a row, and its
+    // insert there would make the block start on a row already read (which
+    // the set drops, as it drops every rowid it holds).
+    void keysetSeekSurvivesConcurrentChanges_data()
+    {
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<bool>("ties");
+        QTest::addColumn<QString>("change");
+        // The row deleted, or the one the new row goes right before: the
+        // first unread row plus `at` (-1 is the last row read).
+        QTest::addColumn<int>("at");
+        const QString insert = QStringLiteral("insert");
+        const QString remove = QStringLiteral("delete");
+        QTest::newRow("insert before the read position") << false << false << insert << -1;
+        QTest::newRow("insert after the read position") << false << false << insert << 0;
+        QTest::newRow("delete before the read position") << false << false << remove << -10;
+        QTest::newRow("delete of the last row read") << false << false << remove << -1;
+        QTest::newRow("delete of the next unread row") << false << false << remove << 0;
+        QTest::newRow("descending, insert before the read position") << true << false << insert << -1;
+        QTest::newRow("descending, delete before the read position") << true << false << remove << -10;
+        QTest::newRow("ties in the sort key, insert before") << false << true << insert << -1;
+        QTest::newRow("ties in the sort key, insert after") << false << true << insert << 0;
+        QTest::newRow("ties in the sort key, delete before") << false << true << remove << -10;
+        QTest::newRow("ties in the sort key, delete of the last row read") << false << true << remove << -1;
+        QTest::newRow("ties, descending, insert after") << true << true << insert << 0;
+    }
+
+    void keysetSeekSurvivesConcurrentChanges()
+    {
+        QFETCH(bool, descending);
+        QFETCH(bool, ties);
+        QFETCH(QString, change);
+        QFETCH(int, at);
+        // Rowids 2, 4, 6, ... leave room for a row between any two; with ties,
+        // all but the first and last few rows share one Quantity, so the end
+        // of the first block falls inside the run in either order.
+        const int n = 1500;
+        m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO buying (rowid, [ID], [Quantity]) SELECT 2 * i, 'B' || i, "
+                                     "CASE WHEN %2 AND i BETWEEN 5 AND %1 - 5 THEN 1000 ELSE 2 * i END FROM n")
+                          .arg(n)
+                          .arg(ties ? 1 : 0));
+        const QString order = QStringLiteral(" ORDER BY [Quantity]") + (descending ? QStringLiteral(" DESC") : QString());
+        const auto inOrder = [&] {
+            return idsOf(*m_db->openRecordSet(QStringLiteral("SELECT [ID] FROM buying") + order + QStringLiteral(", rowid"),
+                                              RecordSetType::Snapshot));
+        };
+        const auto idsReadFrom = [](const RecordSet &rs, int first) {
+            QStringList ids;
+            const int c = rs.fieldIndex(QStringLiteral("ID"));
+            for (int row = first; row < rs.recordCount(); ++row)
+                ids << rs.valueAt(row, c).toText();
+            return ids;
+        };
+        const QStringList before = inOrder();
+
+        auto rs = m_db->openRecordSet(QStringLiteral("SELECT [ID], [Quantity] FROM buying") + order);
+        const int firstBlock = rs->recordCount();
+        QVERIFY(firstBlock > 10 && firstBlock < n);
+        QVERIFY(!rs->allRowsRead());
+        const QStringList firstIds = idsReadFrom(*rs, 0);
+        QCOMPARE(firstIds, before.mid(0, firstBlock));
+        const int quantity = rs->fieldIndex(QStringLiteral("Quantity"));
+        if (ties)
+            QCOMPARE(rs->valueAt(firstBlock - 1, quantity), rs->valueAt(firstBlock - 10, quantity));
+
+        const QString target = before.at(firstBlock + at);
+        auto other = m_folder->openSecondConnection();
+        if (change == u"delete") {
+            other->execute(QStringLiteral("DELETE FROM buying WHERE [ID] = :id"), {{QStringLiteral("id"), target}});
+        } else {
+            // Right before the target: its Quantity and a rowid one lower with
+            // ties, else the Quantity value next to its own.
+            other->execute(QStringLiteral("INSERT INTO buying (rowid, [ID], [Quantity]) "
+                                          "SELECT rowid - 1, 'New', [Quantity] + :step FROM buying WHERE [ID] = :id"),
+                           {{QStringLiteral("step"), Value(qint64(ties ? 0 : descending ? 1 : -1))},
+                            {QStringLiteral("id"), target}});
+        }
+        const QStringList after = inOrder();
+        if (change == u"insert")
+            QCOMPARE(after.indexOf(QStringLiteral("New")) + 1, after.indexOf(target));
+
+        // Every row there at the start, not read yet and not deleted, once and
+        // in order; the new row only when it sorts after the last row read
+        // (at >= 0), where the seek goes on, not when it sorts before it.
+        const QSet<QString> read(firstIds.begin(), firstIds.end());
+        QStringList expected;
+        for (const QString &id : after) {
+            if (!read.contains(id) && (id != u"New" || at >= 0))
+                expected << id;
+        }
+        rs->moveLast();
+        QVERIFY(rs->allRowsRead());
+        QCOMPARE(idsReadFrom(*rs, firstBlock), expected);
+    }
+
     // A requery that fails leaves an empty set with nothing more to read,
     // until one succeeds.
     void failedRequeryLeavesNothingToRead()
