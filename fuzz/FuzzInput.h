@@ -12,6 +12,12 @@
 
 namespace gavelry::fuzz {
 
+// The whole input as one text.
+inline QString text(const uint8_t *data, size_t size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
 inline QStringList parts(const uint8_t *data, size_t size, int count)
 {
     QStringList texts;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString text = fuzz::text(data, size);
     try {
         (void)ReportDefinition::parse(text, QStringLiteral("fuzz.rpt"));
     } catch (const RuntimeError &) {

@@ -77,7 +77,7 @@ QString BackupStore::take(const QString &password, const QDateTime &now, int kee
 {
     if (!QDir().mkpath(m_folder))
         raiseFileAccess(m_folder, QStringLiteral("the folder cannot be made"));
-    if (unchangedSinceNewest())
+    if (unchanged(list()))
         return {};
 
     const QString backup = QDir(m_folder).filePath(newFileName(now));
@@ -110,6 +110,8 @@ QList<BackupEntry> BackupStore::list() const
         entry.taken = QDateTime::fromString(facts.value(QStringLiteral("taken")).toString(), Qt::ISODateWithMs);
         if (!entry.taken.isValid())
             entry.taken = info.lastModified();
+        entry.sourceBytes = facts.value(QStringLiteral("source/bytes"), -1).toLongLong();
+        entry.sourceModified = facts.value(QStringLiteral("source/modified"), -1).toLongLong();
         for (const QString &table : countedTables()) {
             bool ok = false;
             const qint64 rows = facts.value(QStringLiteral("rows/") + table).toLongLong(&ok);
@@ -152,16 +154,14 @@ QString BackupStore::newFileName(const QDateTime &now) const
     return name;
 }
 
-bool BackupStore::unchangedSinceNewest() const
+// The newest backup already is a copy of the file as it stands.
+bool BackupStore::unchanged(const QList<BackupEntry> &backups) const
 {
-    const QList<BackupEntry> entries = list();
-    if (entries.isEmpty())
+    if (backups.isEmpty())
         return false;
-    const QSettings facts(factsFileOf(entries.first().file), QSettings::IniFormat);
     const QFileInfo current(m_databaseFile);
-    return facts.contains(QStringLiteral("source/modified"))
-           && facts.value(QStringLiteral("source/bytes")).toLongLong() == current.size()
-           && facts.value(QStringLiteral("source/modified")).toLongLong() == current.lastModified().toMSecsSinceEpoch();
+    return backups.first().sourceBytes == current.size()
+           && backups.first().sourceModified == current.lastModified().toMSecsSinceEpoch();
 }
 
 } // namespace gavelry

@@ -20,6 +20,10 @@ struct BackupEntry
     // Rows of each counted table when the copy was verified; empty when
     // its facts file is missing.
     QHash<QString, qint64> rows;
+    // The database file's size and modification time (ms since the epoch)
+    // when it was copied; -1 when unknown.
+    qint64 sourceBytes = -1;
+    qint64 sourceModified = -1;
 };
 
 // The backups of one database: dated, verified copies of the encrypted file
@@ -59,7 +63,7 @@ public:
 
 private:
     QString newFileName(const QDateTime &now) const;
-    bool unchangedSinceNewest() const;
+    bool unchanged(const QList<BackupEntry> &backups) const;
 
     QString m_databaseFile;
     QString m_folder;

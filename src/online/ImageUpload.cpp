@@ -3,6 +3,7 @@
 
 #include "core/ErrorTrap.h"
 #include "core/Platform.h"
+#include "studio/ThemeImages.h"
 
 #include <QDir>
 #include <QPointer>
@@ -21,9 +22,7 @@ QList<UploadFile> uploadFiles(const QString &image1Path, const QString &image1Ti
     for (const QString &picture : themePictures) {
         if (picture.isEmpty())
             continue;
-        QString relative = picture;
-        relative.replace(u'\\', u'/');
-        files.append({QDir::cleanPath(appFolder + u'/' + relative), picture, picture});
+        files.append({QDir::cleanPath(appFolder + u'/' + ThemeImages::localPath(picture)), picture, picture});
     }
     return files;
 }

@@ -3,6 +3,7 @@
 // one, File > "Restore Backup..." and the number kept in the preferences.
 
 #include "CommandsFixture.h"
+#include "support/TestData.h"
 #include "support/WriteProtect.h"
 
 #include "core/BackupJob.h"
@@ -12,12 +13,12 @@
 #include "core/ui/PreferencesDialog.h"
 #include "main/RestoreBackupWindow.h"
 
-#include <QCryptographicHash>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTreeWidget>
 
 using namespace gavelry;
+using test::fileBytes;
 using test::RunningApp;
 using test::ScriptedPlatform;
 using test::TestAppFolder;
@@ -25,13 +26,6 @@ using test::TestAppFolder;
 namespace {
 
 const QString Password = QString::fromLatin1(TestAppFolder::Password);
-
-QByteArray digest(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 QList<BackupEntry> backupsOf(const TestAppFolder &folder)
 {
@@ -226,7 +220,7 @@ private Q_SLOTS:
             options.password = Password;
             Database::open(backup, options)->execute(QStringLiteral("PRAGMA rekey = 'another'"));
         }
-        const QByteArray before = digest(app.folder.databasePath());
+        const QByteArray before = fileBytes(app.folder.databasePath());
         app.platform->setNextAnswer(problem == u"no" ? MsgAnswer::No : MsgAnswer::Yes);
 
         restoreFromMenu(app, 0);
@@ -237,7 +231,7 @@ private Q_SLOTS:
             QVERIFY2(texts[1].contains(says) && texts[1].contains(QStringLiteral("has not been changed")),
                      qPrintable(texts[1]));
         }
-        QCOMPARE(digest(app.folder.databasePath()), before);
+        QCOMPARE(fileBytes(app.folder.databasePath()), before);
         QCOMPARE(app.count(QStringLiteral("buying")), 2001);
         QCOMPARE(backupsOf(app.folder).size(), 2);
     }

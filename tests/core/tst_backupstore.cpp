@@ -5,6 +5,7 @@
 
 #include "ErrorCodeOf.h"
 #include "support/TestAppFolder.h"
+#include "support/TestData.h"
 #include "support/WriteProtect.h"
 
 #include "core/BackupStore.h"
@@ -13,7 +14,6 @@
 #include "core/db/DatabaseBackup.h"
 #include "core/db/RecordSet.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -22,6 +22,7 @@
 #include <sys/resource.h>
 
 using namespace gavelry;
+using test::fileBytes;
 using test::errorCodeOf;
 using test::TestAppFolder;
 
@@ -63,13 +64,6 @@ qint64 countIn(const QString &file, const QString &table)
     options.readOnly = true;
     options.password = Password;
     return count(*Database::open(file, options), table);
-}
-
-QByteArray digest(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 QStringList filesIn(const QString &folder)
@@ -203,7 +197,7 @@ private Q_SLOTS:
         addBuying(*folder.openSecondConnection(), QStringLiteral("B1"));
         BackupStore store(folder.databasePath());
         QVERIFY(QDir().mkpath(store.folder()));
-        const QByteArray before = digest(folder.databasePath());
+        const QByteArray before = fileBytes(folder.databasePath());
 
         RuntimeError error;
         {
@@ -223,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(error.code, ErrorCode::PathFileAccess);
         QVERIFY2(error.description.contains(store.folder()), qPrintable(error.description));
         QCOMPARE(filesIn(store.folder()), QStringList());
-        QCOMPARE(digest(folder.databasePath()), before);
+        QCOMPARE(fileBytes(folder.databasePath()), before);
     }
 
     // A cancelled backup leaves nothing behind.
@@ -313,11 +307,11 @@ private Q_SLOTS:
         const QString backup = store.take(Password, at(0), 10, NoCancel);
         damage(backup);
         addBuying(*live, QStringLiteral("later"));
-        const QByteArray before = digest(folder.databasePath());
+        const QByteArray before = fileBytes(folder.databasePath());
 
         QVERIFY(errorCodeOf([&] { DatabaseBackup::restoreInto(*live, backup, Password); }) != 0);
 
-        QCOMPARE(digest(folder.databasePath()), before);
+        QCOMPARE(fileBytes(folder.databasePath()), before);
         QCOMPARE(count(*live, QStringLiteral("buying")), 2001);
     }
 };

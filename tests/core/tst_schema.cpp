@@ -2,6 +2,7 @@
 // writes, the stored query the alarms use, the delivered rows, the
 // encryption, and the setup tool that makes the file.
 #include "ErrorCodeOf.h"
+#include "support/TestData.h"
 
 #include "support/TestAppFolder.h"
 
@@ -16,6 +17,7 @@
 
 using namespace gavelry;
 using test::errorCodeOf;
+using test::fileBytes;
 
 namespace {
 
@@ -65,12 +67,6 @@ QStringList firstColumn(RecordSet &rs)
     for (const auto &row : rs.getRows())
         values << row.at(0).displayText();
     return values;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)

@@ -2,6 +2,7 @@
 // by numbered steps, each all or nothing; a file the program cannot upgrade
 // refused without being written.
 #include "ErrorCodeOf.h"
+#include "support/TestData.h"
 
 #include "core/DeliveredDatabase.h"
 #include "core/RuntimeError.h"
@@ -15,6 +16,7 @@
 
 using namespace gavelry;
 using test::errorCodeOf;
+using test::fileBytes;
 
 namespace {
 
@@ -36,12 +38,6 @@ std::shared_ptr<Database> reopen(const QString &path, bool readOnly = false)
     options.password = Password;
     options.readOnly = readOnly;
     return Database::open(path, options);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QVector<QVector<Value>> rows(Database &db, const QString &sql)

@@ -3,6 +3,7 @@
 // cancelled or failed export leaves no file.
 
 #include "ErrorCodeOf.h"
+#include "support/TestData.h"
 #include "support/TestAppFolder.h"
 
 #include "core/RuntimeError.h"
@@ -18,6 +19,7 @@
 
 using namespace gavelry;
 using test::errorCodeOf;
+using test::fileBytes;
 using test::TestAppFolder;
 
 namespace {
@@ -42,12 +44,6 @@ QList<QStringList> readWithPython(const QString &path)
         records << fields;
     }
     return records;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace

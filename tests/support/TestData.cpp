@@ -2,10 +2,17 @@
 #include "core/db/Database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 
 namespace gavelry::test {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void addCaseFolderRows(const QString &casesFolder)
 {

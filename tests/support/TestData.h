@@ -2,6 +2,7 @@
 
 #include "core/db/Parameters.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace gavelry {
@@ -18,6 +19,9 @@ void insertRow(Database &db, const QString &table, const Parameters &columns);
 // `casesFolder`, named after it. A row that can only fail stands for a
 // missing or empty folder, so no case is skipped unseen.
 void addCaseFolderRows(const QString &casesFolder);
+
+// A file's bytes; empty when it cannot be read.
+QByteArray fileBytes(const QString &path);
 
 // reportError's general message: the application title, " Error # ", the
 // code, ":" and the description (empty: the part every such message starts

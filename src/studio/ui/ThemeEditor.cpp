@@ -2,7 +2,7 @@
 #include "ColorButton.h"
 #include "CommonDialog.h"
 #include "FontSample.h"
-#include "ThemeImages.h"
+#include "studio/ThemeImages.h"
 #include "core/ErrorTrap.h"
 #include "core/Platform.h"
 #include "studio/ThemeStore.h"
