@@ -1,9 +1,9 @@
 #include "DataGrid.h"
+#include "GridCellDelegate.h"
 #include "core/db/RecordSetModel.h"
 #include "core/RuntimeError.h"
 #include "core/db/RecordSource.h"
 
-#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QStyle>
@@ -28,6 +28,7 @@ DataGrid::DataGrid(const QString &caption, QWidget *parent)
     , m_caption(new QLabel(caption, this))
     , m_view(new QTableView(this))
     , m_model(new RecordSetModel(this))
+    , m_delegate(new GridCellDelegate(m_view))
 {
     setFrameShape(QFrame::StyledPanel);
     m_caption->setAlignment(Qt::AlignCenter);
@@ -38,6 +39,7 @@ DataGrid::DataGrid(const QString &caption, QWidget *parent)
     m_caption->setFont(bold);
 
     m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -129,25 +131,14 @@ void DataGrid::sizeColumns()
     const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 12;
     const int widest = cells.averageCharWidth() * MaxColumnChars;
     const int rows = qMin(m_model->rowCount(), RowsMeasured);
-    // Shaping every cell's text would cost the start-up several ms on the
-    // four lists; a sum of cached character widths is near enough for a
-    // column width.
-    QHash<QChar, int> charWidths;
-    const auto textWidth = [&](const QString &text) {
-        int width = 0;
-        for (const QChar c : text) {
-            auto it = charWidths.find(c);
-            if (it == charWidths.end())
-                it = charWidths.insert(c, cells.horizontalAdvance(c));
-            width += *it;
-        }
-        return width;
-    };
+    TextWidthCache &widths = m_delegate->textWidths();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const QString heading = m_model->headerData(column, Qt::Horizontal).toString();
         int width = headings.horizontalAdvance(heading) + padding + 8;
-        for (int row = 0; row < rows; ++row)
-            width = qMax(width, qMin(widest, textWidth(m_model->index(row, column).data().toString()) + padding));
+        for (int row = 0; row < rows; ++row) {
+            const QString text = m_model->index(row, column).data().toString();
+            width = qMax(width, qMin(widest, widths.width(text, m_view->font()) + padding));
+        }
         m_view->setColumnWidth(column, width);
     }
     m_sizingColumns = false;

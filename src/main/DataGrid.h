@@ -7,6 +7,7 @@ class QTableView;
 
 namespace gavelry {
 
+class GridCellDelegate;
 class RecordSource;
 class RecordSetModel;
 
@@ -42,6 +43,7 @@ private:
     QLabel *m_caption;
     QTableView *m_view;
     RecordSetModel *m_model;
+    GridCellDelegate *m_delegate;
     RecordSource *m_source = nullptr;
     bool m_syncing = false;
     // Set once the columns were fitted to rows, or the user has widened or

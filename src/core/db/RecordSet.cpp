@@ -8,7 +8,7 @@ namespace gavelry {
 
 namespace {
 
-constexpr int PageSize = 64;
+constexpr int PageSize = 16;
 constexpr int MaxCachedPages = 256;
 // The rowids a keyset reads when it opens, and then per block. A list of a
 // million auctions opens with a few screens of rows, read by a seek on its
