@@ -210,11 +210,11 @@ echo
 echo "Medians; ratio = right column / left column. Times in ms."
 row "" "delivered" "${rows}x2 rows" "ratio" "target"
 row "(a) start-up, main() to window shown" "$(fmt "$sd")" "$(fmt "$sl")" "$(ratio "$sl" "$sd")" \
-    "<= 1.5: $(verdict "$(ratio "$sl" "$sd")" 1.5)"
+    "<= 1.1: $(verdict "$(ratio "$sl" "$sd")" 1.1)"
 row "(a) start-up, main() to first frame painted" "$(fmt "$pd")" "$(fmt "$pl")" "$(ratio "$pl" "$pd")" \
-    "<= 1.5: $(verdict "$(ratio "$pl" "$pd")" 1.5)"
+    "<= 1.1: $(verdict "$(ratio "$pl" "$pd")" 1.1)"
 row "(a) start-up, launch to settled window" "$(fmt "$rd")" "$(fmt "$rl")" "$(ratio "$rl" "$rd")" \
-    "<= 1.5: $(verdict "$(ratio "$rl" "$rd")" 1.5)"
+    "<= 1.1: $(verdict "$(ratio "$rl" "$rd")" 1.1)"
 row "(a) start-up, CPU time to settled window" "$(fmt "$cd_")" "$(fmt "$cl")" "$(ratio "$cl" "$cd_")" ""
 row "    of which the first activation's requery" "" "$(fmt "$act")" "" ""
 row "(d) start-up peak memory (ru_maxrss, MiB)" "$(mib "$md")" "$(mib "$ml")" "$(ratio "$ml" "$md")" ""

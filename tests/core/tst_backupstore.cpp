@@ -5,6 +5,7 @@
 
 #include "ErrorCodeOf.h"
 #include "support/TestAppFolder.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestData.h"
 #include "support/WriteProtect.h"
 
@@ -18,8 +19,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace gavelry;
 using test::fileBytes;
@@ -79,24 +78,6 @@ void damage(const QString &path)
     file.seek(file.size() / 2);
     file.write(QByteArray(64, '\x5a'));
 }
-
-// Writes beyond `bytes` fail as on a full disk (EFBIG instead of ENOSPC).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 } // namespace
 
@@ -202,9 +183,9 @@ private Q_SLOTS:
         RuntimeError error;
         {
             std::unique_ptr<test::WriteProtect> protect;
-            std::unique_ptr<FileSizeLimit> limit;
+            std::unique_ptr<test::FileSizeLimit> limit;
             if (fullDisk)
-                limit = std::make_unique<FileSizeLimit>(8192);
+                limit = std::make_unique<test::FileSizeLimit>(8192);
             else
                 protect = std::make_unique<test::WriteProtect>(store.folder());
             try {

@@ -4,6 +4,7 @@
 // too.
 
 #include "ReportFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include "core/AppContext.h"
 #include "core/RuntimeError.h"
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void orderIsTheStatementOrder();
     void sumsStayExact_data();
     void sumsStayExact();
+    void groupTooLargeForOneStep();
     void firstRowsBeforeTheRest();
     void reportOrderReadThroughIndex_data();
     void reportOrderReadThroughIndex();
@@ -130,6 +132,8 @@ private Q_SLOTS:
     void exportCancelledHalfWay();
     void exportDoesNotBlockOtherWriters();
     void exportToUnwritableFolderFails();
+    void exportToAFullDiskFails_data();
+    void exportToAFullDiskFails();
 };
 
 void ReportEngineTest::initTestCase()
@@ -405,6 +409,30 @@ void ReportEngineTest::sumsStayExact()
     QCOMPARE(data.groups()[1].sums[1].toMoney(), Money::fromUnits(1003));
 }
 
+// A group of more rows than one step may read from the index is summed a
+// rowid range at a time, with the other groups, to the same sums.
+void ReportEngineTest::groupTooLargeForOneStep()
+{
+    Fixture f;
+    f.db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                                 "INSERT INTO buying ([Item], [Status], [bid], [Quantity]) "
+                                 "SELECT 'r' || i, CASE WHEN i % 20000 = 0 THEN NULL ELSE 'Won' END, "
+                                 "i % 7 * 0.0001, 1 FROM n"));
+    ReportData data(f.db, ReportDefinition::parse(buyingDefinition(QStringLiteral("Status"), QString()),
+                                                  QStringLiteral("case.rpt")),
+                    ReportData::Opening::FirstRows);
+    data.readRest();
+
+    QCOMPARE(data.rowCount(), 60000);
+    QCOMPARE(data.groups().size(), 2);
+    // The bids are i % 7 units: over 1..60000 that is 8571 runs of 0..6
+    // (21 each) and then 1 + 2 + 3; the three multiples of 20000, in the
+    // group without a status, have 1, 2 and 3.
+    QCOMPARE(data.groups()[0].sums[1].toMoney(), Money::fromUnits(6));
+    QCOMPARE(data.groups()[1].sums[1].toMoney(), Money::fromUnits(8571 * 21));
+    QCOMPARE(data.totals()[1].toMoney(), Money::fromUnits(8571 * 21 + 6));
+}
+
 // Opened for the window, only the first rows' order is read: the first
 // page is laid out as it will stay, and the rest (row and page counts, the
 // last group's rows, the sums) comes with readMore().
@@ -630,6 +658,53 @@ void ReportEngineTest::exportToUnwritableFolderFails()
     const RuntimeError e = errorOf([&] { file.begin(); });
     QCOMPARE(e.code, ErrorCode::PathFileAccess);
     QVERIFY2(e.description.contains(path), qPrintable(e.description));
+}
+
+void ReportEngineTest::exportToAFullDiskFails_data()
+{
+    QTest::addColumn<int>("contacts");
+    QTest::newRow("found when the file is put in place") << 150;
+    QTest::newRow("found while the pages are written") << 6000;
+}
+
+// A disk that fills up (here a file size limit) fails the export with one
+// error naming the file; the previous export stays, and nothing is left
+// beside it.
+void ReportEngineTest::exportToAFullDiskFails()
+{
+    QFETCH(int, contacts);
+    Fixture f;
+    f.db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :count) "
+                                 "INSERT INTO Contacts ([Name], [Email]) SELECT 'C' || i, 'c' || i || '@example.com' FROM n"),
+                  {{QStringLiteral("count"), Value(contacts)}});
+    const ReportData data = f.open(QStringLiteral("contacts.rpt"));
+    const ReportLayout layout(data);
+    QVERIFY(contacts < 1000 ? layout.pageCount() < 100 : layout.pageCount() > 100);
+    ReportPainter painter(data, layout, PrintedAt);
+    const QString path = f.folder.file(QStringLiteral("contacts.pdf"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the previous export");
+    }
+    const QStringList before = QDir(f.folder.path()).entryList(QDir::Files);
+
+    ReportPdfFile file(path, data.definition());
+    ReportPageJob job(painter, layout.pageCount(), file);
+    QSignalSpy finished(&job, &ReportPageJob::finished);
+    {
+        const test::FileSizeLimit limit(6000);
+        job.start();
+        QVERIFY(finished.wait(60000));
+    }
+    QCOMPARE(finished.first().first().value<ReportPageJob::Outcome>(), ReportPageJob::Outcome::Failed);
+    QVERIFY(job.error());
+    QCOMPARE(job.error()->code, ErrorCode::PathFileAccess);
+    QVERIFY2(job.error()->description.contains(path), qPrintable(job.error()->description));
+    QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), before);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the previous export"));
 }
 
 QTEST_MAIN(ReportEngineTest)

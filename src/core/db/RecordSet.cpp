@@ -8,8 +8,12 @@ namespace gavelry {
 
 namespace {
 
+// Rows are read a page at a time. Each row of a list in close-date order
+// lies on a file page of its own, decrypted for it; a page of 16 rows is
+// about a screen of a list, and one statement per 16 rows costs a full read
+// less than larger pages did.
 constexpr int PageSize = 16;
-constexpr int MaxCachedPages = 256;
+constexpr int MaxCachedPages = 1024;
 // The rowids a keyset reads when it opens, and then per block. A list of a
 // million auctions opens with a few screens of rows, read by a seek on its
 // index; the rest come as needed.

@@ -21,6 +21,11 @@ constexpr int FirstRows = 200;
 constexpr int KeyBlock = 5000;
 constexpr qint64 SumBlock = 10000;
 constexpr int RowBlock = 200;
+// A group's sums are read from an index in one statement; a group of more
+// rows than this would hold the window up (a million-row group reads its
+// index for a quarter of a second), and the report sums rowid ranges
+// instead.
+constexpr int MaxGroupSumRows = 50000;
 
 // A stored value as bytes that are equal exactly when the stored values
 // are: groups are told apart, and their sums found, by these.
@@ -183,12 +188,16 @@ void ReportData::addKeyRow(qint64 rowid, const Value &group)
 }
 
 // The sums of the next group, from an index that holds the group and the
-// summed columns, when there is one (a read of that index alone); else of
-// the next rowid range of the table.
+// summed columns, when there is one (a read of that index alone) and no
+// group is too large for one step; else of the next rowid range of the
+// table.
 void ReportData::readSumsStep()
 {
-    if (m_sumsBy == SumsBy::Undecided)
-        m_sumsBy = grouped() && groupSumsFromIndex() ? SumsBy::Group : SumsBy::RowidRange;
+    if (m_sumsBy == SumsBy::Undecided) {
+        const bool groupsFitAStep = std::all_of(m_groups.cbegin(), m_groups.cend(),
+                                                [](const Group &g) { return g.rowCount <= MaxGroupSumRows; });
+        m_sumsBy = grouped() && groupsFitAStep && groupSumsFromIndex() ? SumsBy::Group : SumsBy::RowidRange;
+    }
     if (m_sumsBy == SumsBy::Group)
         readGroupSums();
     else

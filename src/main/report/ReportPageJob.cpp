@@ -3,6 +3,7 @@
 #include "ReportPainter.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 namespace gavelry {
 
@@ -16,6 +17,12 @@ ReportPageJob::ReportPageJob(const ReportPainter &painter, int pageCount, Report
     connect(&m_timer, &QTimer::timeout, this, &ReportPageJob::slice);
 }
 
+ReportPageJob::~ReportPageJob()
+{
+    if (m_finishing)
+        m_finishing->wait();
+}
+
 void ReportPageJob::start()
 {
     m_target = &m_sink.begin();
@@ -26,7 +33,7 @@ void ReportPageJob::start()
 
 void ReportPageJob::cancel()
 {
-    if (m_running)
+    if (m_running && !m_finishing)
         end(Outcome::Cancelled);
 }
 
@@ -51,8 +58,31 @@ void ReportPageJob::slice()
         return;
     }
     Q_EMIT progress(m_done, m_pageCount);
-    if (m_done == m_pageCount)
+    if (m_done < m_pageCount)
+        return;
+    if (auto work = m_sink.finishOffThread())
+        finishOffThread(std::move(work));
+    else
         end(Outcome::Done);
+}
+
+// The job ends when the work does; its failure is the job's.
+void ReportPageJob::finishOffThread(std::function<void()> work)
+{
+    m_timer.stop();
+    m_finishing.reset(QThread::create([this, work = std::move(work)] {
+        try {
+            work();
+        } catch (const RuntimeError &e) {
+            m_error = e;
+        }
+    }));
+    connect(m_finishing.get(), &QThread::finished, this, [this] {
+        m_finishing->wait();
+        m_finishing.reset();
+        end(m_error ? Outcome::Failed : Outcome::Done);
+    });
+    m_finishing->start();
 }
 
 // Runs preparation steps for the slice's time; true once it is done and the

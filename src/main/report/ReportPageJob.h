@@ -6,10 +6,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QElapsedTimer;
 class QPainter;
+class QThread;
 
 namespace gavelry {
 
@@ -27,6 +29,7 @@ public:
     enum class Outcome { Done, Cancelled, Failed };
 
     ReportPageJob(const ReportPainter &painter, int pageCount, ReportPageSink &sink, QObject *parent = nullptr);
+    ~ReportPageJob() override;
 
     // How long one slice may paint before it yields (at least one page).
     void setSliceMs(int ms) { m_sliceMs = ms; }
@@ -36,7 +39,8 @@ public:
     void setPreparation(std::function<int()> step) { m_prepare = std::move(step); }
     // Opens the sink (a failure is thrown at once) and starts the slices.
     void start();
-    // Stops before the next page; the sink is abandoned.
+    // Stops before the next page; the sink is abandoned. Once the last
+    // page is out, the finishing runs to its end.
     void cancel();
 
     int pagesDone() const { return m_done; }
@@ -51,6 +55,7 @@ Q_SIGNALS:
 private:
     void slice();
     bool prepare(const QElapsedTimer &watch);
+    void finishOffThread(std::function<void()> work);
     void end(Outcome outcome);
 
     const ReportPainter &m_painter;
@@ -63,6 +68,7 @@ private:
     int m_done = 0;
     bool m_running = false;
     std::optional<RuntimeError> m_error;
+    std::unique_ptr<QThread> m_finishing;
 };
 
 } // namespace gavelry

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QPainter;
 
 namespace gavelry {
@@ -15,6 +17,10 @@ public:
     virtual QPainter &begin() = 0;
     virtual void nextPage() = 0;
     virtual void finish() = 0;
+    // What is left of finishing after finish() that only waits for the
+    // disk or the device, to run on a worker thread while the windows go
+    // on; it throws a RuntimeError when it fails. None by default.
+    virtual std::function<void()> finishOffThread() { return {}; }
     virtual void abandon() = 0;
 };
 

@@ -25,15 +25,19 @@ public:
     QPainter &begin() override;
     void nextPage() override;
     void finish() override;
+    std::function<void()> finishOffThread() override;
     void abandon() override;
 
 private:
+    void startWriteback();
+
     QString m_path;
     QString m_title;
     ReportPageSetup m_page;
     QSaveFile m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
+    int m_pagesSinceWriteback = 0;
 };
 
 } // namespace gavelry
