@@ -73,6 +73,9 @@ ReportWindow::~ReportWindow()
 {
     if (m_job && m_job->running())
         m_job->cancel();
+    // A job past its last page is not cancelled: it is left to finish its
+    // file, which the sink below still holds.
+    delete m_job;
 }
 
 void ReportWindow::buildButtons(QWidget *bar)
