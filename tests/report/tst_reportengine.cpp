@@ -75,6 +75,15 @@ QString buyingDefinition(const QString &group, const QString &sort)
     return text + QStringLiteral("column: Item | Item | 40 | left | text\ncolumn: bid | Bid | 24 | right | money\n");
 }
 
+const QByteArray PreviousExport("the previous export");
+
+// The target of an export as an earlier one left it.
+bool writePreviousExport(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(PreviousExport) == PreviousExport.size();
+}
+
 QStringList items(const ReportData &data)
 {
     QStringList names;
@@ -590,11 +599,7 @@ void ReportEngineTest::exportCancelledHalfWay()
     const ReportLayout layout(data);
     ReportPainter painter(data, layout, PrintedAt);
     const QString path = f.folder.file(QStringLiteral("contacts.pdf"));
-    {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("the previous export");
-    }
+    QVERIFY(writePreviousExport(path));
     const QStringList before = QDir(f.folder.path()).entryList(QDir::Files);
 
     ReportPdfFile file(path, data.definition());
@@ -612,9 +617,7 @@ void ReportEngineTest::exportCancelledHalfWay()
     QVERIFY(job.pagesDone() < layout.pageCount());
 
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), before);
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("the previous export"));
+    QCOMPARE(test::fileBytes(path), PreviousExport);
 }
 
 // Between two slices no statement is open: another program's write goes
@@ -682,11 +685,7 @@ void ReportEngineTest::exportToAFullDiskFails()
     QVERIFY(contacts < 1000 ? layout.pageCount() < 100 : layout.pageCount() > 100);
     ReportPainter painter(data, layout, PrintedAt);
     const QString path = f.folder.file(QStringLiteral("contacts.pdf"));
-    {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("the previous export");
-    }
+    QVERIFY(writePreviousExport(path));
     const QStringList before = QDir(f.folder.path()).entryList(QDir::Files);
 
     ReportPdfFile file(path, data.definition());
@@ -702,9 +701,7 @@ void ReportEngineTest::exportToAFullDiskFails()
     QCOMPARE(job.error()->code, ErrorCode::PathFileAccess);
     QVERIFY2(job.error()->description.contains(path), qPrintable(job.error()->description));
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), before);
-    QFile old(path);
-    QVERIFY(old.open(QIODevice::ReadOnly));
-    QCOMPARE(old.readAll(), QByteArray("the previous export"));
+    QCOMPARE(test::fileBytes(path), PreviousExport);
 }
 
 QTEST_MAIN(ReportEngineTest)
