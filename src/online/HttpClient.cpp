@@ -35,11 +35,6 @@ HttpClient::~HttpClient()
     m_transfer.reset();
 }
 
-bool HttpClient::isRunning() const
-{
-    return m_transfer && m_transfer->isRunning();
-}
-
 QString HttpClient::stateString() const
 {
     switch (m_state) {
@@ -85,8 +80,10 @@ void HttpClient::getDoc(const QString &url)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
     CurlTransfer *transfer = m_transfer.get();
     connect(transfer, &CurlTransfer::finished, this, [this, transfer](int code, const QString &description) {
-        if (isCurrent(transfer))
-            finish(code, description);
+        if (!isCurrent(transfer))
+            return;
+        m_outcomePending = false;
+        finish(code, description);
     });
 
     m_body.clear();
@@ -105,6 +102,7 @@ void HttpClient::getDoc(const QString &url)
         Q_EMIT documentOutput(Begins);
     });
     m_transfer->start();
+    m_outcomePending = true;
 }
 
 void HttpClient::abort()
@@ -144,6 +142,7 @@ size_t HttpClient::onData(char *data, size_t size, size_t count, void *self)
 
 void HttpClient::dropTransfer()
 {
+    m_outcomePending = false;
     if (!m_transfer)
         return;
     m_transfer->abort();
