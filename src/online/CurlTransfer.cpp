@@ -54,7 +54,11 @@ void CurlTransfer::completed(CURLcode code)
     QString description;
     if (code != CURLE_OK)
         description = m_errorBuffer[0] ? QString::fromUtf8(m_errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
-    post([this, code, description] { Q_EMIT finished(int(code), description); });
+    m_finishPending = true;
+    post([this, code, description] {
+        m_finishPending = false;
+        Q_EMIT finished(int(code), description);
+    });
 }
 
 } // namespace gavelry

@@ -19,7 +19,9 @@ public:
     ~CurlTransfer() override;
 
     CURL *handle() const { return m_easy; }
-    bool isRunning() const { return m_running; }
+    // Until finished has been emitted: libcurl is done with a transfer
+    // before its last events have come through the event loop.
+    bool isRunning() const { return m_running || m_finishPending; }
 
     void start();
     void abort();
@@ -50,7 +52,8 @@ private:
     static int onProgress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     CURL *m_easy = nullptr;
-    bool m_running = false;
+    bool m_running = false; // in the multi handle
+    bool m_finishPending = false;
     bool m_aborting = false;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
 };

@@ -35,6 +35,11 @@ HttpClient::~HttpClient()
     m_transfer.reset();
 }
 
+bool HttpClient::isRunning() const
+{
+    return m_transfer && m_transfer->isRunning();
+}
+
 QString HttpClient::stateString() const
 {
     switch (m_state) {
@@ -80,10 +85,8 @@ void HttpClient::getDoc(const QString &url)
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
     CurlTransfer *transfer = m_transfer.get();
     connect(transfer, &CurlTransfer::finished, this, [this, transfer](int code, const QString &description) {
-        if (!isCurrent(transfer))
-            return;
-        m_outcomePending = false;
-        finish(code, description);
+        if (isCurrent(transfer))
+            finish(code, description);
     });
 
     m_body.clear();
@@ -102,7 +105,6 @@ void HttpClient::getDoc(const QString &url)
         Q_EMIT documentOutput(Begins);
     });
     m_transfer->start();
-    m_outcomePending = true;
 }
 
 void HttpClient::abort()
@@ -142,7 +144,6 @@ size_t HttpClient::onData(char *data, size_t size, size_t count, void *self)
 
 void HttpClient::dropTransfer()
 {
-    m_outcomePending = false;
     if (!m_transfer)
         return;
     m_transfer->abort();

@@ -34,9 +34,7 @@ public:
     void getDoc(const QString &url);
     // Ends a running transfer; no further events are delivered for it.
     void abort();
-    // From getDoc() until the outcome (Done or Failed) has been told, or
-    // the transfer aborted.
-    bool isRunning() const { return m_outcomePending; }
+    bool isRunning() const;
 
     State state() const { return m_state; }
     QString stateString() const;
@@ -79,9 +77,6 @@ private:
     QByteArray m_body;
     qint64 m_total = -1;
     bool m_headersTold = false;
-    // libcurl is done with a transfer before its last data and its result
-    // have come through the event loop: a fetch runs until they have.
-    bool m_outcomePending = false;
     QString m_document;
     QString m_encoding;
     QString m_error;
