@@ -62,20 +62,20 @@ std::optional<QTime> timeFromCaptures(const QRegularExpressionMatch &m, int firs
 
 // The stored form "yyyy-MM-dd HH:mm:ss" read digit by digit: every date
 // cell a list or a report reads comes this way, and the general pattern
-// below costs several times as much. Anything else returns nothing and
-// goes the general way (which also gives the same answer for this form).
-std::optional<QDateTime> parseStored(const QString &text)
+// costs several times as much. Anything else returns nothing and goes the
+// general way (which also gives the same answer for this form).
+template<typename Char>
+std::optional<std::pair<QDate, QTime>> parseStoredForm(const Char *text, qsizetype size)
 {
-    if (text.size() != 19 || text[4] != u'-' || text[7] != u'-' || text[10] != u' ' || text[13] != u':'
-        || text[16] != u':')
+    if (size != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     const auto number = [&](int at, int digits, int &value) {
         value = 0;
         for (int i = at; i < at + digits; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
+            const auto c = text[i];
+            if (c < '0' || c > '9')
                 return false;
-            value = value * 10 + (c - u'0');
+            value = value * 10 + int(c - '0');
         }
         return true;
     };
@@ -87,10 +87,15 @@ std::optional<QDateTime> parseStored(const QString &text)
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return std::pair(date, time);
 }
 
 } // namespace
+
+std::optional<std::pair<QDate, QTime>> parseStored(const char *utf8, qsizetype size)
+{
+    return parseStoredForm(utf8, size);
+}
 
 void nameTimeZoneFile()
 {
@@ -153,8 +158,8 @@ std::optional<QTime> parseTime(const QString &text)
 
 std::optional<QDateTime> parse(const QString &input)
 {
-    if (const auto stored = parseStored(input))
-        return stored;
+    if (const auto stored = parseStoredForm(input.utf16(), input.size()))
+        return QDateTime(stored->first, stored->second);
     const QString text = input.trimmed();
     if (text.isEmpty())
         return std::nullopt;

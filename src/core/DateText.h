@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace gavelry {
 
@@ -39,6 +40,10 @@ std::optional<QTime> parseTime(const QString &text);
 // Parses a date, a date with a time, a time alone (on the zero date), or the
 // stored ISO form. Two-digit years 00-29 mean 20xx, 30-99 mean 19xx.
 std::optional<QDateTime> parse(const QString &text);
+// The stored form alone, straight from its UTF-8 bytes (as the database
+// gives them): the date and the time of day as written, in local time.
+// Anything else gives nothing.
+std::optional<std::pair<QDate, QTime>> parseStored(const char *utf8, qsizetype size);
 
 } // namespace DateText
 } // namespace gavelry

@@ -39,6 +39,35 @@ Value Value::object(std::shared_ptr<QObject> object)
     return Value(Data(std::move(object)));
 }
 
+Value Value::localDateTime(QDate date, QTime time)
+{
+    return Value(Data(WallClock{date, time}));
+}
+
+Value Value::storedText(std::shared_ptr<const QByteArray> block, qsizetype offset, qsizetype size)
+{
+    Q_ASSERT(offset >= 0 && size >= 0 && offset + size <= block->size());
+    return Value(Data(StoredText{std::move(block), quint32(offset), quint32(size)}));
+}
+
+QString Value::text() const
+{
+    static_assert(std::is_same_v<std::variant_alternative_t<StoredTextIndex, Data>, StoredText>);
+    if (const auto *stored = std::get_if<StoredText>(&m_data))
+        return QString::fromUtf8(stored->bytes());
+    return std::get<QString>(m_data);
+}
+
+// The date-time itself. A wall-clock time becomes exactly what reading it
+// as a QDateTime at once would have given.
+QDateTime Value::dateTime() const
+{
+    static_assert(std::is_same_v<std::variant_alternative_t<WallClockIndex, Data>, WallClock>);
+    if (const auto *wall = std::get_if<WallClock>(&m_data))
+        return QDateTime(wall->date, wall->time);
+    return std::get<QDateTime>(m_data);
+}
+
 QString Value::toText() const
 {
     switch (kind()) {
@@ -48,8 +77,8 @@ QString Value::toText() const
     case Kind::Integer: return QString::number(std::get<qint64>(m_data));
     case Kind::Double: return QString::number(std::get<double>(m_data), 'g', 15);
     case Kind::Money: return std::get<gavelry::Money>(m_data).toPlainText();
-    case Kind::Text: return std::get<QString>(m_data);
-    case Kind::DateTime: return DateText::generalDate(std::get<QDateTime>(m_data));
+    case Kind::Text: return text();
+    case Kind::DateTime: return DateText::generalDate(dateTime());
     case Kind::Object: mismatch();
     }
     mismatch();
@@ -72,7 +101,7 @@ gavelry::Money Value::toMoney() const
     case Kind::Double: return gavelry::Money::fromDouble(std::get<double>(m_data));
     case Kind::Money: return std::get<gavelry::Money>(m_data);
     case Kind::Text: {
-        const auto m = gavelry::Money::parse(std::get<QString>(m_data));
+        const auto m = gavelry::Money::parse(text());
         if (!m)
             mismatch();
         return *m;
@@ -116,7 +145,7 @@ double Value::toDouble() const
     case Kind::Double: return std::get<double>(m_data);
     case Kind::Text: {
         bool ok = false;
-        const double d = std::get<QString>(m_data).trimmed().toDouble(&ok);
+        const double d = text().trimmed().toDouble(&ok);
         if (ok)
             return d;
         return toMoney().toDouble();
@@ -135,9 +164,10 @@ bool Value::toBool() const
     case Kind::Double: return std::get<double>(m_data) != 0.0;
     case Kind::Money: return std::get<gavelry::Money>(m_data).units() != 0;
     case Kind::Text: {
-        if (const auto b = parseBoolean(std::get<QString>(m_data)))
+        const QString t = text();
+        if (const auto b = parseBoolean(t))
             return *b;
-        if (const auto m = gavelry::Money::parse(std::get<QString>(m_data)))
+        if (const auto m = gavelry::Money::parse(t))
             return m->units() != 0;
         mismatch();
     }
@@ -152,9 +182,9 @@ QDateTime Value::toDateTime() const
     switch (kind()) {
     case Kind::Empty: return DateText::zero();
     case Kind::Null: nullUsed();
-    case Kind::DateTime: return std::get<QDateTime>(m_data);
+    case Kind::DateTime: return dateTime();
     case Kind::Text: {
-        const auto d = DateText::parse(std::get<QString>(m_data));
+        const auto d = DateText::parse(text());
         if (!d)
             mismatch();
         return *d;
@@ -172,6 +202,14 @@ std::shared_ptr<QObject> Value::toObject() const
 
 bool Value::operator==(const Value &other) const
 {
+    // The same instant is the same date-time, and the same characters the
+    // same text, however each one was made.
+    if (m_data.index() != other.m_data.index() && kind() == other.kind()) {
+        if (kind() == Kind::DateTime)
+            return dateTime() == other.dateTime();
+        if (kind() == Kind::Text)
+            return text() == other.text();
+    }
     return m_data == other.m_data;
 }
 

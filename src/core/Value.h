@@ -2,6 +2,8 @@
 
 #include "Money.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -34,8 +36,24 @@ public:
     Value(const QDateTime &d) : m_data(d) {}
     static Value null();
     static Value object(std::shared_ptr<QObject> object);
+    // A date-time as the database keeps it: a wall-clock time of the local
+    // zone. It is a date-time like any other, but the zone's offset is
+    // looked up only when it is used, as toDateTime() or as text; a list
+    // reads many more date cells than it ever shows.
+    static Value localDateTime(QDate date, QTime time);
+    // A text as the database gave it: UTF-8 bytes in a block shared with
+    // the other texts read with it, decoded when used. A page of rows then
+    // costs one block rather than an allocation for every cell.
+    static Value storedText(std::shared_ptr<const QByteArray> block, qsizetype offset, qsizetype size);
 
-    Kind kind() const { return Kind(m_data.index()); }
+    Kind kind() const
+    {
+        switch (m_data.index()) {
+        case WallClockIndex: return Kind::DateTime;
+        case StoredTextIndex: return Kind::Text;
+        default: return Kind(m_data.index());
+        }
+    }
     bool isEmpty() const { return kind() == Kind::Empty; }
     bool isNull() const { return kind() == Kind::Null; }
     bool isObject() const { return kind() == Kind::Object; }
@@ -59,9 +77,27 @@ public:
 
 private:
     struct NullTag { bool operator==(const NullTag &) const { return true; } };
+    struct WallClock
+    {
+        QDate date;
+        QTime time;
+        bool operator==(const WallClock &) const = default;
+    };
+    struct StoredText
+    {
+        std::shared_ptr<const QByteArray> block;
+        quint32 offset = 0;
+        quint32 size = 0;
+        QByteArrayView bytes() const { return QByteArrayView(block->constData() + offset, size); }
+        bool operator==(const StoredText &other) const { return bytes() == other.bytes(); }
+    };
     using Data = std::variant<std::monostate, NullTag, bool, qint64, double, gavelry::Money, QString, QDateTime,
-                              std::shared_ptr<QObject>>;
+                              std::shared_ptr<QObject>, WallClock, StoredText>;
+    static constexpr std::size_t WallClockIndex = 9;
+    static constexpr std::size_t StoredTextIndex = 10;
     explicit Value(Data d) : m_data(std::move(d)) {}
+    QDateTime dateTime() const;
+    QString text() const;
     Data m_data;
 };
 

@@ -389,6 +389,7 @@ private Q_SLOTS:
         // A large set opens with its first rows; the last row reads the rest.
         QVERIFY(rs->recordCount() >= 1 && rs->recordCount() < n);
         QVERIFY(!rs->allRowsRead());
+        const Value firstId = rs->valueAt(0, 0);
         rs->moveLast();
         QCOMPARE(rs->recordCount(), n);
         QVERIFY(rs->allRowsRead());
@@ -411,6 +412,8 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), n - 1);
         for (int row = 0; row < n - 1; ++row)
             QCOMPARE(rows[row][1].toInt64(), quantityAfterOneDelete(row));
+        // A cell taken before its page left the cache is still the same.
+        QCOMPARE(firstId.toText(), QStringLiteral("K%1").arg(n));
         QCOMPARE(rs->valueAt(0, 0).toText(), QStringLiteral("K%1").arg(n));
 
         for (int row : {63, 0, 16383, n - 5}) {
@@ -425,6 +428,54 @@ private Q_SLOTS:
         QCOMPARE(rs->field(QStringLiteral("ID")).toText(), QStringLiteral("K%1").arg(n - 66));
         auto fresh = m_db->openRecordSet(rs->sql(), RecordSetType::Snapshot);
         QCOMPARE(rs->getRows(), fresh->getRows());
+    }
+
+    // A cell comes back in its column's kind, whichever way it is read: a
+    // keyset's pages and a snapshot's copy read their statements apart.
+    void cellsReadInTheirColumnsKind_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<QString>("cell"); // kind:display text
+
+        const auto general = [](const QDateTime &d) { return QStringLiteral("date:") + Value(d).displayText(); };
+        QTest::newRow("text") << "TEXT" << "'Hello, w\u00f6rld'" << "text:Hello, w\u00f6rld";
+        QTest::newRow("number in a text column") << "VARCHAR(20)" << "12" << "text:12";
+        QTest::newRow("empty text") << "TEXT" << "''" << "text:";
+        QTest::newRow("long text") << "LONGTEXT" << "'two' || char(10) || 'lines'" << "text:two\nlines";
+        QTest::newRow("text, untyped") << "" << "'abc'" << "text:abc";
+        QTest::newRow("number, untyped") << "" << "3.25" << "double:3.25";
+        QTest::newRow("whole amount") << "MONEY" << "12" << "money:12";
+        QTest::newRow("amount stored as text") << "MONEY" << "'1234.5678'" << "money:1234.5678";
+        QTest::newRow("no amount") << "MONEY" << "'abc'" << "text:abc";
+        QTest::newRow("stored date") << "DATETIME" << "'2026-12-14 23:59:30'"
+                                     << general(at(2026, 12, 14, 23, 59, 30));
+        QTest::newRow("stored date in the spring gap") << "DATETIME" << "'2026-03-08 02:30:00'"
+                                                       << general(at(2026, 3, 8, 2, 30));
+        QTest::newRow("typed date") << "DATETIME" << "'3/5/2026'" << general(at(2026, 3, 5));
+        QTest::newRow("stored form, no such day") << "DATETIME" << "'2026-02-30 10:00:00'"
+                                                  << "text:2026-02-30 10:00:00";
+        QTest::newRow("no date") << "DATETIME" << "'soon'" << "text:soon";
+        QTest::newRow("yes") << "YESNO" << "1" << "bool:True";
+        QTest::newRow("null") << "TEXT" << "NULL" << "null:";
+    }
+    void cellsReadInTheirColumnsKind()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QString, literal);
+        QFETCH(QString, cell);
+        m_db->execute(QStringLiteral("CREATE TABLE cells (c %1)").arg(declared));
+        m_db->execute(QStringLiteral("INSERT INTO cells (c) VALUES (%1)").arg(literal));
+        const auto describe = [](const Value &v) {
+            static const QStringList kinds{"empty", "null", "bool", "int", "double", "money", "text", "date", "object"};
+            return kinds.at(int(v.kind())) + u':' + v.displayText();
+        };
+        auto keyset = m_db->openRecordSet(QStringLiteral("SELECT c FROM cells"));
+        auto snapshot = m_db->openRecordSet(QStringLiteral("SELECT c FROM cells"), RecordSetType::Snapshot);
+        QVERIFY(keyset->isUpdatable());
+        QCOMPARE(describe(keyset->valueAt(0, 0)), cell);
+        QCOMPARE(describe(snapshot->valueAt(0, 0)), cell);
+        QVERIFY(keyset->valueAt(0, 0) == snapshot->valueAt(0, 0));
     }
 
     // ---- editing ---------------------------------------------------------

@@ -380,6 +380,58 @@ private Q_SLOTS:
         QCOMPARE(Value(0.1 + 0.2).displayText(), QStringLiteral("0.3"));
     }
 
+    // A text or a date-time read from the database is kept as it was
+    // stored until it is used; used, it is the value it would have been.
+    void storedFormsConvertAsTheirValues_data()
+    {
+        QTest::addColumn<Value>("stored");
+        QTest::addColumn<Value>("value");
+
+        // Several texts in one block, as a page of rows holds them.
+        const QStringList texts{QStringLiteral("Hello, w\u00f6rld \U0001F600"), QStringLiteral("12.5"),
+                                QStringLiteral("Yes"), QString(), QStringLiteral("3/5/2026 1:02 PM"),
+                                QStringLiteral(" 1e3 ")};
+        auto block = std::make_shared<QByteArray>();
+        QList<std::pair<qsizetype, qsizetype>> slices;
+        for (const QString &text : texts) {
+            const QByteArray utf8 = text.toUtf8();
+            slices.append({block->size(), utf8.size()});
+            block->append(utf8);
+        }
+        for (int i = 0; i < texts.size(); ++i)
+            QTest::addRow("text '%s'", qPrintable(texts[i]))
+                << Value::storedText(block, slices[i].first, slices[i].second) << Value(texts[i]);
+
+        const auto date = [](const QDate &d, const QTime &t) {
+            QTest::addRow("date %s", qPrintable(d.toString(Qt::ISODate) + u' ' + t.toString()))
+                << Value::localDateTime(d, t) << Value(QDateTime(d, t));
+        };
+        date(QDate(2026, 3, 5), QTime(13, 2));
+        date(QDate(2026, 12, 14), QTime(0, 0));
+        // Not a local time in New York: the hour clocks skip in spring.
+        date(QDate(2026, 3, 8), QTime(2, 30));
+        date(QDate(1899, 12, 30), QTime(9, 15, 30));
+    }
+    void storedFormsConvertAsTheirValues()
+    {
+        QFETCH(Value, stored);
+        QFETCH(Value, value);
+        QCOMPARE(stored.kind(), value.kind());
+        QCOMPARE(stored.displayText(), value.displayText());
+        for (const char *target : {"text", "int16", "int32", "int64", "double", "money", "bool", "date"}) {
+            const QString to = QString::fromLatin1(target);
+            QString fromStored, fromValue;
+            const int storedCode = errorCodeOf([&] { fromStored = convert(stored, to); });
+            QCOMPARE(storedCode, errorCodeOf([&] { fromValue = convert(value, to); }));
+            QCOMPARE(fromStored, fromValue);
+        }
+        QVERIFY(stored == value);
+        QVERIFY(value == stored);
+        QVERIFY(stored == Value(stored));
+        QVERIFY(!(stored == Value(QStringLiteral("something else"))));
+        QVERIFY(!(stored == Value(at(2000, 1, 1, 12))));
+    }
+
     void columnKinds_data()
     {
         QTest::addColumn<QString>("declared");

@@ -19,6 +19,12 @@ struct Column
     int maxLength = 0; // 0: no limit
 };
 
+// The kinds whose stored text is read back as it is.
+inline bool keepsStoredText(ColumnKind kind)
+{
+    return kind == ColumnKind::Text || kind == ColumnKind::LongText || kind == ColumnKind::Untyped;
+}
+
 ColumnKind columnKindFromDeclaredType(const QString &declaredType, int *maxLength = nullptr);
 
 // Turns a value given for a column (usually the text of a box) into the

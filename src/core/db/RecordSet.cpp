@@ -3,6 +3,7 @@
 #include "SqlText.h"
 
 #include <QScopeGuard>
+#include <QVarLengthArray>
 
 namespace gavelry {
 
@@ -88,13 +89,14 @@ void RecordSet::forgetKeys()
     m_keySet.clear();
     m_lastKey.clear();
     m_pages.clear();
+    m_pageOrder.clear();
+    m_handyPage = -1;
 }
 
 // What one block of keys gathers before it is taken into the set.
 struct RecordSet::KeyBlock
 {
-    QVector<qint64> keys;
-    QSet<qint64> seen;
+    QVector<qint64> keys; // already entered in m_keySet, taken out again if the block fails
     QVector<Value> last; // sort values and rowid of the last row the queries gave
     int rowsGiven = 0;   // rows the queries gave, the skipped ones included
 };
@@ -156,10 +158,10 @@ void RecordSet::readKeySegment(const QString &seekCondition, const Parameters &s
         ++block.rowsGiven;
         any = true;
         rowid = keys.int64(0);
-        if (!m_keySet.contains(rowid) && !block.seen.contains(rowid)) {
+        const qsizetype known = m_keySet.size();
+        m_keySet.insert(rowid);
+        if (m_keySet.size() > known)
             block.keys.append(rowid);
-            block.seen.insert(rowid);
-        }
     }
     if (any)
         block.last = sortValuesOf(rowid);
@@ -212,10 +214,16 @@ void RecordSet::readMoreKeys(int limit, bool notify) const
     if (m_keysComplete)
         return;
     KeyBlock block;
-    if (m_lastKey.isEmpty())
-        readKeySegment(QString(), {}, limit, block);
-    else
-        readKeysAfter(m_lastKey, limit, block);
+    try {
+        if (m_lastKey.isEmpty())
+            readKeySegment(QString(), {}, limit, block);
+        else
+            readKeysAfter(m_lastKey, limit, block);
+    } catch (...) {
+        for (qint64 rowid : std::as_const(block.keys))
+            m_keySet.remove(rowid);
+        throw;
+    }
     if (limit < 0 || block.rowsGiven < limit)
         m_keysComplete = true;
     if (!block.last.isEmpty())
@@ -227,9 +235,8 @@ void RecordSet::readMoreKeys(int limit, bool notify) const
     if (notify)
         Q_EMIT self->rowsAboutToBeAppended(first, first + int(block.keys.size()) - 1);
     m_keys += block.keys;
-    m_keySet.unite(block.seen);
     // The last page read may have been cut short by the end of the keys.
-    m_pages.remove(first / PageSize);
+    dropPagesFrom(first / PageSize);
     if (notify)
         Q_EMIT self->rowsAppended();
 }
@@ -277,7 +284,7 @@ void RecordSet::loadCopy()
     while (query.step()) {
         Row row(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i)
-            row[i] = valueFromStorage(query.value(i), m_columns[i].kind);
+            row[i] = query.value(i, m_columns[i].kind);
         rows.append(std::move(row));
     }
     m_copy = std::move(rows);
@@ -439,74 +446,142 @@ Value RecordSet::field(int index) const
         return *it;
     if (m_editMode == EditMode::Adding)
         return Value::null();
-    return rowData(m_position).at(index);
+    return rowCells(m_position)[index];
 }
 
 Value RecordSet::valueAt(int row, int column) const
 {
     if (row < 0 || row >= recordCount() || column < 0 || column >= m_columns.size())
         return {};
-    return rowData(row).at(column);
+    return rowCells(row)[column];
 }
 
-const RecordSet::Row &RecordSet::rowData(int row) const
+const Value *RecordSet::rowCells(int row) const
 {
     if (!m_keyset)
-        return m_copy.at(row);
+        return m_copy.at(row).constData();
+    // A grid or a loop reads a row's cells one by one: the page of the last
+    // call is kept at hand. (A page's cells stay where they are while it
+    // is cached, whatever the hash does with the other pages.)
     const int page = row / PageSize;
-    auto it = m_pages.constFind(page);
-    if (it == m_pages.constEnd()) {
-        fetchPage(page);
-        it = m_pages.constFind(page);
+    if (page != m_handyPage) {
+        auto it = m_pages.constFind(page);
+        if (it == m_pages.constEnd()) {
+            fetchPage(page);
+            it = m_pages.constFind(page);
+        }
+        m_handyPage = page;
+        m_handyCells = it->constData();
     }
-    return it->at(row % PageSize);
+    return m_handyCells + qsizetype(row % PageSize) * m_columns.size();
+}
+
+// One seek by rowid a row, the rows in the order given. (An IN list sorts
+// its values into a temporary table every time it runs.)
+QString RecordSet::pageFetchSql(int rows) const
+{
+    const QString oneRow = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid = ?")
+                               .arg(m_columnsSql, SqlText::quoteName(m_table));
+    return QStringList(rows, oneRow).join(QStringLiteral(" UNION ALL "));
 }
 
 void RecordSet::fetchPage(int page) const
 {
-    if (m_pages.size() >= MaxCachedPages)
-        m_pages.clear();
     const int first = page * PageSize;
     const int count = qMin(PageSize, int(m_keys.size()) - first);
-    const auto fetchSql = [this](int rows) {
-        QString placeholders;
-        for (int i = 0; i < rows; ++i)
-            placeholders += i ? QStringLiteral(",?") : QStringLiteral("?");
-        return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-            .arg(m_columnsSql, SqlText::quoteName(m_table), placeholders);
-    };
     std::unique_ptr<sqlite::Statement> lastPage;
     if (count == PageSize && !m_pageFetch)
-        m_pageFetch = std::make_unique<sqlite::Statement>(m_database->d_func()->db, fetchSql(PageSize));
+        m_pageFetch = std::make_unique<sqlite::Statement>(m_database->d_func()->db, pageFetchSql(PageSize));
     if (count < PageSize)
-        lastPage = std::make_unique<sqlite::Statement>(m_database->d_func()->db, fetchSql(count));
+        lastPage = std::make_unique<sqlite::Statement>(m_database->d_func()->db, pageFetchSql(count));
     sqlite::Statement &fetch = count == PageSize ? *m_pageFetch : *lastPage;
     // Reset however the read ends: a statement left stepping would hold
     // the file's read lock.
     const auto done = qScopeGuard([&fetch] { fetch.reset(); });
     for (int i = 0; i < count; ++i)
         fetch.bindAt(i + 1, Value(m_keys[first + i]));
+    QVector<Value> cells = takeOldestPage();
+    readPage(fetch, m_keys.constData() + first, count, cells);
+    m_pages.insert(page, std::move(cells));
+    m_pageOrder.append(page);
+}
 
-    QHash<qint64, Row> byRowid;
-    byRowid.reserve(count);
+// The rows come in the order of their keys; one deleted by another program
+// since the keyset was read is missing, and shows empty. Texts stay UTF-8,
+// in one block for the page, until they are used.
+void RecordSet::readPage(sqlite::Statement &fetch, const qint64 *keys, int count, QVector<Value> &cells) const
+{
+    const int columns = int(m_columns.size());
+    cells.reserve(qsizetype(count) * columns);
+    const auto appendNullRowsUpTo = [&](int slot) {
+        cells.insert(cells.size(), qsizetype(slot) * columns - cells.size(), Value::null());
+    };
+    struct PendingText
+    {
+        qsizetype cell;
+        qsizetype offset;
+        qsizetype size;
+    };
+    auto block = std::make_shared<QByteArray>();
+    block->reserve(m_pageTextBytes);
+    QVarLengthArray<PendingText, 512> texts;
+    int next = 0;
     while (fetch.step()) {
-        Row row(m_columns.size());
-        for (int c = 0; c < m_columns.size(); ++c)
-            row[c] = valueFromStorage(fetch.value(c + 1), m_columns[c].kind);
-        byRowid.insert(fetch.int64(0), std::move(row));
+        const int slot = int(std::find(keys + next, keys + count, fetch.int64(0)) - keys);
+        if (slot == count)
+            continue;
+        appendNullRowsUpTo(slot);
+        for (int c = 0; c < columns; ++c) {
+            const ColumnKind kind = m_columns[c].kind;
+            if (keepsStoredText(kind)) {
+                if (const auto bytes = fetch.text(c + 1)) {
+                    texts.append({cells.size(), block->size(), bytes->size()});
+                    block->append(*bytes);
+                    cells.append(Value());
+                    continue;
+                }
+            }
+            cells.append(fetch.value(c + 1, kind));
+        }
+        next = slot + 1;
     }
-    QVector<Row> rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        // A row deleted by another program since the keyset was read shows empty.
-        rows.append(byRowid.value(m_keys[first + i], Row(m_columns.size(), Value::null())));
+    appendNullRowsUpTo(count);
+    m_pageTextBytes = block->size();
+    const std::shared_ptr<const QByteArray> sharedBlock = std::move(block);
+    for (const PendingText &text : texts)
+        cells[text.cell] = Value::storedText(sharedBlock, text.offset, text.size);
+}
+
+// Frees a place in the page cache when it is full, and hands back the
+// memory of the page that left it: a long read then reuses the same blocks
+// instead of freeing a thousand pages' worth at once and allocating again.
+QVector<Value> RecordSet::takeOldestPage() const
+{
+    while (m_pages.size() >= MaxCachedPages && !m_pageOrder.isEmpty()) {
+        const auto it = m_pages.find(m_pageOrder.takeFirst());
+        if (it == m_pages.end())
+            continue;
+        QVector<Value> cells = std::move(*it);
+        m_pages.erase(it);
+        m_handyPage = -1;
+        cells.clear(); // keeps its capacity
+        return cells;
     }
-    m_pages.insert(page, std::move(rows));
+    return {};
+}
+
+void RecordSet::dropPagesFrom(int page) const
+{
+    m_pages.removeIf([page](const auto &it) { return it.key() >= page; });
+    m_pageOrder.removeIf([page](int p) { return p >= page; });
+    m_handyPage = -1;
 }
 
 void RecordSet::refreshRow(int row)
 {
     m_pages.remove(row / PageSize);
+    m_pageOrder.removeAll(row / PageSize);
+    m_handyPage = -1;
 }
 
 void RecordSet::checkUpdatable() const
@@ -646,12 +721,7 @@ void RecordSet::deleteCurrent()
     Q_EMIT rowAboutToBeRemoved(row);
     m_keySet.remove(m_keys.takeAt(row));
     // Pages at and after the row have shifted.
-    for (auto it = m_pages.begin(); it != m_pages.end();) {
-        if (it.key() >= row / PageSize)
-            it = m_pages.erase(it);
-        else
-            ++it;
-    }
+    dropPagesFrom(row / PageSize);
     m_currentDeleted = true;
     Q_EMIT rowRemoved(row);
 }
@@ -680,11 +750,15 @@ void RecordSet::requery()
 
 QVector<QVector<Value>> RecordSet::getRows() const
 {
+    if (!m_keyset)
+        return m_copy;
     ensureAllKeys();
     QVector<Row> rows;
     rows.reserve(recordCount());
-    for (int i = 0; i < recordCount(); ++i)
-        rows.append(rowData(i));
+    for (int i = 0; i < recordCount(); ++i) {
+        const Value *cells = rowCells(i);
+        rows.append(Row(cells, cells + m_columns.size()));
+    }
     return rows;
 }
 

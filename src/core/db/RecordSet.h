@@ -6,6 +6,7 @@
 #include "SqlText.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSet>
 #include <QVector>
@@ -149,8 +150,12 @@ private:
     QVector<Value> sortValuesOf(qint64 rowid) const;
     void ensureKeysUpTo(int row) const;
     void ensureAllKeys() const;
-    const Row &rowData(int row) const;
+    const Value *rowCells(int row) const;
+    QString pageFetchSql(int rows) const;
     void fetchPage(int page) const;
+    void readPage(sqlite::Statement &fetch, const qint64 *keys, int count, QVector<Value> &cells) const;
+    QVector<Value> takeOldestPage() const;
+    void dropPagesFrom(int page) const;
     void refreshRow(int row);
     void checkCurrent() const;
     void checkUpdatable() const;
@@ -180,7 +185,16 @@ private:
     // now sort behind the last key read and come again.
     mutable QSet<qint64> m_keySet;
     QVector<Row> m_copy;          // copy: the rows themselves
-    mutable QHash<int, QVector<Row>> m_pages;
+    // Pages of rows read, each its rows' cells one row after another.
+    mutable QHash<int, QVector<Value>> m_pages;
+    // The cached pages, oldest first: the oldest makes room for the next
+    // one, which reuses its memory.
+    mutable QList<int> m_pageOrder;
+    // The page the last row asked for was on, and its cells.
+    mutable int m_handyPage = -1;
+    mutable const Value *m_handyCells = nullptr;
+    // The text the last page read held, what the next one reserves.
+    mutable qsizetype m_pageTextBytes = 0;
     // The statement that reads a whole page, prepared once: a full read of
     // a long list runs it once per page.
     mutable std::unique_ptr<sqlite::Statement> m_pageFetch;

@@ -196,6 +196,27 @@ Value Statement::value(int i) const
     }
 }
 
+Value Statement::value(int i, ColumnKind kind) const
+{
+    if (kind == ColumnKind::DateTime || keepsStoredText(kind)) {
+        if (const auto bytes = text(i)) {
+            if (keepsStoredText(kind))
+                return Value(QString::fromUtf8(*bytes));
+            if (const auto d = DateText::parseStored(bytes->data(), bytes->size()))
+                return Value::localDateTime(d->first, d->second);
+        }
+    }
+    return valueFromStorage(value(i), kind);
+}
+
+std::optional<QByteArrayView> Statement::text(int i) const
+{
+    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, i));
+}
+
 qint64 Statement::int64(int i) const
 {
     return sqlite3_column_int64(m_stmt, i);
