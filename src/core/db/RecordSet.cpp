@@ -5,6 +5,8 @@
 #include <QScopeGuard>
 #include <QVarLengthArray>
 
+#include <limits>
+
 namespace gavelry {
 
 namespace {
@@ -534,7 +536,10 @@ void RecordSet::readPage(sqlite::Statement &fetch, const qint64 *keys, int count
         for (int c = 0; c < columns; ++c) {
             const ColumnKind kind = m_columns[c].kind;
             if (keepsStoredText(kind)) {
-                if (const auto bytes = fetch.text(c + 1)) {
+                // (A block holds up to 4 GB; a page of texts larger still
+                // keeps the rest as strings of their own.)
+                const auto bytes = fetch.text(c + 1);
+                if (bytes && block->size() + bytes->size() <= std::numeric_limits<quint32>::max()) {
                     texts.append({cells.size(), block->size(), bytes->size()});
                     block->append(*bytes);
                     cells.append(Value());
