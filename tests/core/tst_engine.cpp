@@ -326,6 +326,37 @@ private Q_SLOTS:
         QVERIFY(rs->valueAt(2, 0).isEmpty());
     }
 
+    // A snapshot's statement is kept for the next open of the same text. It
+    // must come back with the new values, hold no lock in between, follow a
+    // table changed meanwhile by another program, and a value taken from
+    // the set must outlive it.
+    void snapshotTextOpenedAgain()
+    {
+        addBuyingRows({QStringLiteral("A"), QStringLiteral("B")});
+        const QString byId = QStringLiteral("SELECT * FROM buying WHERE [ID] = :id");
+        const auto itemOf = [&](const QString &id) {
+            auto rs = m_db->openRecordSet(byId, RecordSetType::Snapshot, {{QStringLiteral("id"), id}});
+            return rs->recordCount() == 1 ? rs->field(QStringLiteral("Item")) : Value();
+        };
+        const int columns = m_db->openRecordSet(byId, RecordSetType::Snapshot, {{QStringLiteral("id"), QString()}})
+                                ->columnCount();
+        QCOMPARE(itemOf(QStringLiteral("A")).toText(), QStringLiteral("Item A"));
+        const Value itemB = itemOf(QStringLiteral("B"));
+        QCOMPARE(errorCodeOf([&] { m_db->openRecordSet(byId, RecordSetType::Snapshot); }), ErrorCode::EngineGeneric);
+
+        auto other = m_folder->openSecondConnection();
+        other->setBusyTimeout(50);
+        other->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        other->execute(QStringLiteral("ALTER TABLE buying ADD COLUMN [Gift Note] TEXT DEFAULT 'none'"));
+        other->execute(QStringLiteral("COMMIT"));
+
+        auto rs = m_db->openRecordSet(byId, RecordSetType::Snapshot, {{QStringLiteral("id"), QStringLiteral("B")}});
+        QCOMPARE(rs->columnCount(), columns + 1);
+        QCOMPARE(rs->field(QStringLiteral("Gift Note")).toText(), QStringLiteral("none"));
+        rs.reset();
+        QCOMPARE(itemB.toText(), QStringLiteral("Item B"));
+    }
+
     // A keyset reads its rowids in blocks. Walking, a delete before the rest
     // is read, and an insert must neither skip nor repeat a row, and a grid
     // sees the rows arrive as ordinary insertions.

@@ -54,6 +54,7 @@ Database::Database()
 Database::~Database()
 {
     if (d->db) {
+        d->statements.clear();
         sqlite3_close_v2(d->db);
         d->db = nullptr;
     }

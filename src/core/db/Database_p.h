@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SqliteStatement_p.h"
+#include "StatementCache_p.h"
 
 #include <QHash>
 
@@ -12,6 +13,7 @@ struct Database::Private
     sqlite3 *db = nullptr;
     QString path;
     QHash<QString, QVector<Column>> columnsByTable; // key: lower-case name
+    sqlite::StatementCache statements;
 };
 
 } // namespace gavelry

@@ -1,11 +1,10 @@
 #include "RecordSet.h"
+#include "CellReader_p.h"
 #include "Database_p.h"
 #include "SqlText.h"
 
 #include <QScopeGuard>
-#include <QVarLengthArray>
 
-#include <limits>
 
 namespace gavelry {
 
@@ -269,32 +268,43 @@ bool RecordSet::isLastRow() const
     return m_position == recordCount() - 1;
 }
 
+// The statement comes from the connection's cache and goes back to it
+// when the copy is read, so a text opened again and again (a report's
+// blocks of rows) is prepared once.
 void RecordSet::loadCopy()
 {
-    sqlite::Statement query(m_database->d_func()->db, m_sql);
-    query.bind(m_parameters);
+    Database::Private *database = m_database->d_func();
+    std::unique_ptr<sqlite::Statement> query = database->statements.take(database->db, m_sql);
+    query->bind(m_parameters);
+    // The shape is read after the first step: a kept statement is prepared
+    // again there if the tables changed since, and only then tells their
+    // columns as they are now.
+    bool more = query->step();
     if (m_columns.isEmpty()) {
-        for (int i = 0; i < query.columnCount(); ++i) {
+        for (int i = 0; i < query->columnCount(); ++i) {
             Column c;
-            c.name = query.columnName(i);
-            c.kind = columnKindFromDeclaredType(query.declaredType(i), &c.maxLength);
+            c.name = query->columnName(i);
+            c.kind = columnKindFromDeclaredType(query->declaredType(i), &c.maxLength);
             m_columns.append(c);
             m_columnWritable.append(false);
         }
     }
-    QVector<Row> rows;
-    while (query.step()) {
-        Row row(m_columns.size());
-        for (int i = 0; i < m_columns.size(); ++i)
-            row[i] = query.value(i, m_columns[i].kind);
-        rows.append(std::move(row));
+    QVector<Value> cells;
+    int rows = 0;
+    sqlite::CellReader reader(cells, m_columns, 0);
+    for (; more; more = query->step()) {
+        reader.appendRow(*query, 0);
+        ++rows;
     }
-    m_copy = std::move(rows);
+    reader.finish();
+    database->statements.give(m_sql, std::move(query));
+    m_copy = std::move(cells);
+    m_copyRows = rows;
 }
 
 int RecordSet::recordCount() const
 {
-    return int(m_keyset ? m_keys.size() : m_copy.size());
+    return int(m_keyset ? m_keys.size() : m_copyRows);
 }
 
 bool RecordSet::eof() const
@@ -461,7 +471,7 @@ Value RecordSet::valueAt(int row, int column) const
 const Value *RecordSet::rowCells(int row) const
 {
     if (!m_keyset)
-        return m_copy.at(row).constData();
+        return m_copy.constData() + qsizetype(row) * m_columns.size();
     // A grid or a loop reads a row's cells one by one: the page of the last
     // call is kept at hand. (A page's cells stay where they are while it
     // is cached, whatever the hash does with the other pages.)
@@ -518,43 +528,18 @@ void RecordSet::readPage(sqlite::Statement &fetch, const qint64 *keys, int count
     const auto appendNullRowsUpTo = [&](int slot) {
         cells.insert(cells.size(), qsizetype(slot) * columns - cells.size(), Value::null());
     };
-    struct PendingText
-    {
-        qsizetype cell;
-        qsizetype offset;
-        qsizetype size;
-    };
-    auto block = std::make_shared<QByteArray>();
-    block->reserve(m_pageTextBytes);
-    QVarLengthArray<PendingText, 512> texts;
+    sqlite::CellReader reader(cells, m_columns, m_pageTextBytes);
     int next = 0;
     while (fetch.step()) {
         const int slot = int(std::find(keys + next, keys + count, fetch.int64(0)) - keys);
         if (slot == count)
             continue;
         appendNullRowsUpTo(slot);
-        for (int c = 0; c < columns; ++c) {
-            const ColumnKind kind = m_columns[c].kind;
-            if (keepsStoredText(kind)) {
-                // (A block holds up to 4 GB; a page of texts larger still
-                // keeps the rest as strings of their own.)
-                const auto bytes = fetch.text(c + 1);
-                if (bytes && block->size() + bytes->size() <= std::numeric_limits<quint32>::max()) {
-                    texts.append({cells.size(), block->size(), bytes->size()});
-                    block->append(*bytes);
-                    cells.append(Value());
-                    continue;
-                }
-            }
-            cells.append(fetch.value(c + 1, kind));
-        }
+        reader.appendRow(fetch, 1);
         next = slot + 1;
     }
     appendNullRowsUpTo(count);
-    m_pageTextBytes = block->size();
-    const std::shared_ptr<const QByteArray> sharedBlock = std::move(block);
-    for (const PendingText &text : texts)
-        cells[text.cell] = Value::storedText(sharedBlock, text.offset, text.size);
+    m_pageTextBytes = reader.finish();
 }
 
 // Frees a place in the page cache when it is full, and hands back the
@@ -744,6 +729,7 @@ void RecordSet::requery()
         forgetKeys();
         m_keysComplete = true;
         m_copy.clear();
+        m_copyRows = 0;
         m_position = -1;
         Q_EMIT reset();
         Q_EMIT currentChanged();
@@ -755,8 +741,6 @@ void RecordSet::requery()
 
 QVector<QVector<Value>> RecordSet::getRows() const
 {
-    if (!m_keyset)
-        return m_copy;
     ensureAllKeys();
     QVector<Row> rows;
     rows.reserve(recordCount());

@@ -184,7 +184,8 @@ private:
     // block was read (here, through another set or by another program) may
     // now sort behind the last key read and come again.
     mutable QSet<qint64> m_keySet;
-    QVector<Row> m_copy;          // copy: the rows themselves
+    QVector<Value> m_copy;        // copy: the rows' cells, a row after the other
+    int m_copyRows = 0;
     // Pages of rows read, each its rows' cells one row after another.
     mutable QHash<int, QVector<Value>> m_pages;
     // The cached pages, oldest first: the oldest makes room for the next

@@ -77,14 +77,18 @@ void Statement::bind(const Parameters &parameters)
 {
     const int count = sqlite3_bind_parameter_count(m_stmt);
     std::vector<bool> bound(size_t(count) + 1, false);
-    // The statement's parameter names, case-folded, read once: matching
-    // every given name against every parameter by decoding the names again
-    // made a statement with a few hundred parameters cost more than its run.
-    QHash<QString, QVector<int>> indexesByName;
-    for (int i = 1; i <= count; ++i) {
-        if (const char *text = sqlite3_bind_parameter_name(m_stmt, i))
-            indexesByName[QString::fromUtf8(text + 1).toCaseFolded()].append(i);
+    // The statement's parameter names, case-folded, read once (a kept
+    // statement binds again and again): matching every given name against
+    // every parameter by decoding the names again made a statement with a
+    // few hundred parameters cost more than its run.
+    if (!m_namesRead) {
+        for (int i = 1; i <= count; ++i) {
+            if (const char *text = sqlite3_bind_parameter_name(m_stmt, i))
+                m_indexesByName[QString::fromUtf8(text + 1).toCaseFolded()].append(i);
+        }
+        m_namesRead = true;
     }
+    const QHash<QString, QVector<int>> &indexesByName = m_indexesByName;
     for (const auto &[name, value] : parameters) {
         // A name matches whatever its leading mark and case, as query texts
         // and callers do not always spell it alike (SQLite itself compares
@@ -165,6 +169,11 @@ bool Statement::step()
 void Statement::reset()
 {
     sqlite3_reset(m_stmt);
+}
+
+void Statement::clearBindings()
+{
+    sqlite3_clear_bindings(m_stmt);
 }
 
 int Statement::columnCount() const

@@ -12,7 +12,9 @@
 #include "Parameters.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -34,6 +36,8 @@ public:
     // Binds by name; every parameter of the statement must be given.
     void bind(const Parameters &parameters);
     void bindAt(int index, const Value &value);
+    // Lets go of every bound value (parameters read as null again).
+    void clearBindings();
     // True while a row is available.
     bool step();
     void reset();
@@ -57,6 +61,9 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    // The parameters' indexes by case-folded name, read on the first bind.
+    QHash<QString, QVector<int>> m_indexesByName;
+    bool m_namesRead = false;
 };
 
 } // namespace gavelry::sqlite
