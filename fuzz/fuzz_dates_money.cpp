@@ -4,6 +4,8 @@
 #include "core/DateText.h"
 #include "core/Money.h"
 
+#include <QDateTime>
+
 #include <cstdlib>
 
 using namespace gavelry;
@@ -25,6 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (const auto date = DateText::parse(text)) {
         const auto again = DateText::parse(DateText::generalDate(*date));
         if (!again || again->date() != date->date() || again->time().second() != date->time().second())
+            std::abort();
+    }
+    // The database's bytes read straight give what their text gives.
+    if (const auto stored = DateText::parseStored(reinterpret_cast<const char *>(data), qsizetype(size))) {
+        const auto viaText = DateText::parse(text);
+        if (!viaText || QDateTime(stored->first, stored->second) != *viaText)
             std::abort();
     }
     (void)DateText::parseTime(text);
