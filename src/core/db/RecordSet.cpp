@@ -3,9 +3,6 @@
 #include "Database_p.h"
 #include "SqlText.h"
 
-#include <QScopeGuard>
-
-
 namespace gavelry {
 
 namespace {
@@ -501,19 +498,18 @@ void RecordSet::fetchPage(int page) const
 {
     const int first = page * PageSize;
     const int count = qMin(PageSize, int(m_keys.size()) - first);
-    std::unique_ptr<sqlite::Statement> lastPage;
-    if (count == PageSize && !m_pageFetch)
-        m_pageFetch = std::make_unique<sqlite::Statement>(m_database->d_func()->db, pageFetchSql(PageSize));
-    if (count < PageSize)
-        lastPage = std::make_unique<sqlite::Statement>(m_database->d_func()->db, pageFetchSql(count));
-    sqlite::Statement &fetch = count == PageSize ? *m_pageFetch : *lastPage;
-    // Reset however the read ends: a statement left stepping would hold
-    // the file's read lock.
-    const auto done = qScopeGuard([&fetch] { fetch.reset(); });
+    if (m_pageFetchSql.isEmpty())
+        m_pageFetchSql = pageFetchSql(PageSize);
+    const QString sql = count == PageSize ? m_pageFetchSql : pageFetchSql(count);
+    // The statement goes back to the connection reset, holding no read lock;
+    // one that fails is finalized instead.
+    Database::Private *database = m_database->d_func();
+    std::unique_ptr<sqlite::Statement> fetch = database->statements.take(database->db, sql);
     for (int i = 0; i < count; ++i)
-        fetch.bindAt(i + 1, Value(m_keys[first + i]));
+        fetch->bindAt(i + 1, Value(m_keys[first + i]));
     QVector<Value> cells = takeOldestPage();
-    readPage(fetch, m_keys.constData() + first, count, cells);
+    readPage(*fetch, m_keys.constData() + first, count, cells);
+    database->statements.give(sql, std::move(fetch));
     m_pages.insert(page, std::move(cells));
     m_pageOrder.append(page);
 }

@@ -196,9 +196,9 @@ private:
     mutable const Value *m_handyCells = nullptr;
     // The text the last page read held, what the next one reserves.
     mutable qsizetype m_pageTextBytes = 0;
-    // The statement that reads a whole page, prepared once: a full read of
-    // a long list runs it once per page.
-    mutable std::unique_ptr<sqlite::Statement> m_pageFetch;
+    // The text that reads a whole page, made once: a full read of a long
+    // list runs it once per page, as the one statement the connection keeps.
+    mutable QString m_pageFetchSql;
 
     int m_position = -1;
     bool m_currentDeleted = false;

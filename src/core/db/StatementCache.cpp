@@ -19,7 +19,7 @@ void StatementCache::give(const QString &sql, std::unique_ptr<Statement> stateme
     statement->reset();
     statement->clearBindings();
     m_entries.push_back({sql, std::move(statement)});
-    if (m_entries.size() > m_capacity)
+    if (m_entries.size() > Capacity)
         m_entries.erase(m_entries.begin());
 }
 
