@@ -487,6 +487,8 @@ private Q_SLOTS:
         QTest::newRow("stored form, no such day") << "DATETIME" << "'2026-02-30 10:00:00'"
                                                   << "text:2026-02-30 10:00:00";
         QTest::newRow("no date") << "DATETIME" << "'soon'" << "text:soon";
+        QTest::newRow("whole number") << "SMALLINT" << "-7" << "int:-7";
+        QTest::newRow("fraction") << "REAL" << "-0.125" << "double:-0.125";
         QTest::newRow("yes") << "YESNO" << "1" << "bool:True";
         QTest::newRow("null") << "TEXT" << "NULL" << "null:";
     }
@@ -507,6 +509,32 @@ private Q_SLOTS:
         QCOMPARE(describe(keyset->valueAt(0, 0)), cell);
         QCOMPARE(describe(snapshot->valueAt(0, 0)), cell);
         QVERIFY(keyset->valueAt(0, 0) == snapshot->valueAt(0, 0));
+    }
+
+    // Texts are read as the file stores them when that is UTF-8; a file
+    // another program made in UTF-16 reads the same.
+    void textsOfAUtf16File()
+    {
+        const QString path = m_folder->file(QStringLiteral("Wide.mdb"));
+        const QString text = QStringLiteral("Gr\u00fc\u00dfe \u20ac 5 \U0001F528");
+        {
+            auto db = Database::create(path, QString::fromLatin1(test::TestAppFolder::Password));
+            db->execute(QStringLiteral("PRAGMA encoding = 'UTF-16le'"));
+            db->execute(QStringLiteral("CREATE TABLE notes (n TEXT, d DATETIME)"));
+            db->execute(QStringLiteral("INSERT INTO notes (n, d) VALUES (:n, '2026-12-14 23:59:30')"), {{QStringLiteral("n"), text}});
+            db->execute(QStringLiteral("INSERT INTO notes (n) VALUES ('')"));
+        }
+        Database::OpenOptions options;
+        options.password = QString::fromLatin1(test::TestAppFolder::Password);
+        auto db = Database::open(path, options);
+        for (auto type : {RecordSetType::Dynaset, RecordSetType::Snapshot}) {
+            auto rs = db->openRecordSet(QStringLiteral("SELECT n, d FROM notes ORDER BY rowid"), type);
+            QCOMPARE(rs->isUpdatable(), type == RecordSetType::Dynaset);
+            QCOMPARE(rs->valueAt(0, 0).toText(), text);
+            QCOMPARE(rs->valueAt(0, 1).toDateTime(), at(2026, 12, 14, 23, 59, 30));
+            QCOMPARE(rs->valueAt(1, 0).toText(), QString());
+            QVERIFY(rs->valueAt(1, 1).isNull());
+        }
     }
 
     // ---- editing ---------------------------------------------------------

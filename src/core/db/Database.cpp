@@ -90,6 +90,11 @@ std::shared_ptr<Database> Database::open(const QString &path, const OpenOptions 
             raise(ErrorCode::NotADatabase,
                   QStringLiteral("Not a valid password, or the file is not a database (the file holds no tables)."));
     }
+    // A file another program made may keep its texts in UTF-16.
+    {
+        sqlite::Statement encoding(db, QStringLiteral("PRAGMA encoding"));
+        database->d->storesUtf8 = encoding.step() && encoding.value(0).toText() == u"UTF-8";
+    }
     // The first handle on a file is the one record sources share.
     const QString key = registryKey(path);
     const QMutexLocker lock(&registryMutex);

@@ -12,6 +12,10 @@ struct Database::Private
 {
     sqlite3 *db = nullptr;
     QString path;
+    // Whether the file keeps its texts in UTF-8: then a read can take them as
+    // stored. Read when a file is opened; a file this program creates keeps
+    // SQLite's default, UTF-8 (it never asks for another encoding).
+    bool storesUtf8 = true;
     QHash<QString, QVector<Column>> columnsByTable; // key: lower-case name
     sqlite::StatementCache statements;
 };

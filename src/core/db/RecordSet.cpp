@@ -1,5 +1,5 @@
 #include "RecordSet.h"
-#include "CellReader_p.h"
+#include "CellRows_p.h"
 #include "Database_p.h"
 #include "SqlText.h"
 
@@ -27,6 +27,7 @@ RecordSet::RecordSet(std::shared_ptr<Database> database, const QString &sql, con
     , m_sql(SqlText::translateDateLiterals(sql))
     , m_parameters(parameters)
     , m_type(type)
+    , m_copy(std::make_unique<sqlite::CellRows>())
 {
     if (type == RecordSetType::Dynaset) {
         if (const auto simple = SqlText::parseSimpleSelect(m_sql);
@@ -286,14 +287,12 @@ void RecordSet::loadCopy()
             m_columnWritable.append(false);
         }
     }
-    QVector<Value> cells;
+    auto cells = std::make_unique<sqlite::CellRows>();
     int rows = 0;
-    sqlite::CellReader reader(cells, m_columns, 0);
     for (; more; more = query->step()) {
-        reader.appendRow(*query, 0);
+        cells->appendRow(*query, 0, m_columns, database->storesUtf8);
         ++rows;
     }
-    reader.finish();
     database->statements.give(m_sql, std::move(query));
     m_copy = std::move(cells);
     m_copyRows = rows;
@@ -455,34 +454,38 @@ Value RecordSet::field(int index) const
         return *it;
     if (m_editMode == EditMode::Adding)
         return Value::null();
-    return rowCells(m_position)[index];
+    return cell(m_position, index);
 }
 
 Value RecordSet::valueAt(int row, int column) const
 {
     if (row < 0 || row >= recordCount() || column < 0 || column >= m_columns.size())
         return {};
-    return rowCells(row)[column];
+    return cell(row, column);
 }
 
-const Value *RecordSet::rowCells(int row) const
+Value RecordSet::cell(int row, int column) const
 {
     if (!m_keyset)
-        return m_copy.constData() + qsizetype(row) * m_columns.size();
-    // A grid or a loop reads a row's cells one by one: the page of the last
-    // call is kept at hand. (A page's cells stay where they are while it
-    // is cached, whatever the hash does with the other pages.)
+        return m_copy->value(qsizetype(row) * m_columns.size() + column);
+    return pageOf(row).value(qsizetype(row % PageSize) * m_columns.size() + column);
+}
+
+// A grid or a loop reads a row's cells one by one: the page of the last call
+// is kept at hand.
+const sqlite::CellRows &RecordSet::pageOf(int row) const
+{
     const int page = row / PageSize;
     if (page != m_handyPage) {
-        auto it = m_pages.constFind(page);
-        if (it == m_pages.constEnd()) {
+        auto it = m_pages.find(page);
+        if (it == m_pages.end()) {
             fetchPage(page);
-            it = m_pages.constFind(page);
+            it = m_pages.find(page);
         }
         m_handyPage = page;
-        m_handyCells = it->constData();
+        m_handyCells = it->second.get();
     }
-    return m_handyCells + qsizetype(row % PageSize) * m_columns.size();
+    return *m_handyCells;
 }
 
 // One seek by rowid a row, the rows in the order given. (An IN list sorts
@@ -507,65 +510,63 @@ void RecordSet::fetchPage(int page) const
     std::unique_ptr<sqlite::Statement> fetch = database->statements.take(database->db, sql);
     for (int i = 0; i < count; ++i)
         fetch->bindAt(i + 1, Value(m_keys[first + i]));
-    QVector<Value> cells = takeOldestPage();
-    readPage(*fetch, m_keys.constData() + first, count, cells);
+    std::unique_ptr<sqlite::CellRows> cells = takeOldestPage();
+    readPage(*fetch, m_keys.constData() + first, count, *cells);
     database->statements.give(sql, std::move(fetch));
-    m_pages.insert(page, std::move(cells));
+    m_pages[page] = std::move(cells);
     m_pageOrder.append(page);
 }
 
 // The rows come in the order of their keys; one deleted by another program
 // since the keyset was read is missing, and shows empty. Texts stay UTF-8,
 // in one block for the page, until they are used.
-void RecordSet::readPage(sqlite::Statement &fetch, const qint64 *keys, int count, QVector<Value> &cells) const
+void RecordSet::readPage(sqlite::Statement &fetch, const qint64 *keys, int count, sqlite::CellRows &cells) const
 {
     const int columns = int(m_columns.size());
-    cells.reserve(qsizetype(count) * columns);
-    const auto appendNullRowsUpTo = [&](int slot) {
-        cells.insert(cells.size(), qsizetype(slot) * columns - cells.size(), Value::null());
-    };
-    sqlite::CellReader reader(cells, m_columns, m_pageTextBytes);
+    const bool storesUtf8 = m_database->d_func()->storesUtf8;
+    cells.reserve(qsizetype(count) * columns, m_pageTextBytes);
+    const auto appendNullRowsUpTo = [&](int slot) { cells.appendNulls(qsizetype(slot) * columns - cells.size()); };
     int next = 0;
     while (fetch.step()) {
         const int slot = int(std::find(keys + next, keys + count, fetch.int64(0)) - keys);
         if (slot == count)
             continue;
         appendNullRowsUpTo(slot);
-        reader.appendRow(fetch, 1);
+        cells.appendRow(fetch, 1, m_columns, storesUtf8);
         next = slot + 1;
     }
     appendNullRowsUpTo(count);
-    m_pageTextBytes = reader.finish();
+    m_pageTextBytes = cells.textBytes();
 }
 
 // Frees a place in the page cache when it is full, and hands back the
 // memory of the page that left it: a long read then reuses the same blocks
 // instead of freeing a thousand pages' worth at once and allocating again.
-QVector<Value> RecordSet::takeOldestPage() const
+std::unique_ptr<sqlite::CellRows> RecordSet::takeOldestPage() const
 {
     while (m_pages.size() >= MaxCachedPages && !m_pageOrder.isEmpty()) {
         const auto it = m_pages.find(m_pageOrder.takeFirst());
         if (it == m_pages.end())
             continue;
-        QVector<Value> cells = std::move(*it);
+        std::unique_ptr<sqlite::CellRows> cells = std::move(it->second);
         m_pages.erase(it);
         m_handyPage = -1;
-        cells.clear(); // keeps its capacity
+        cells->clear(); // keeps its memory
         return cells;
     }
-    return {};
+    return std::make_unique<sqlite::CellRows>();
 }
 
 void RecordSet::dropPagesFrom(int page) const
 {
-    m_pages.removeIf([page](const auto &it) { return it.key() >= page; });
+    std::erase_if(m_pages, [page](const auto &entry) { return entry.first >= page; });
     m_pageOrder.removeIf([page](int p) { return p >= page; });
     m_handyPage = -1;
 }
 
 void RecordSet::refreshRow(int row)
 {
-    m_pages.remove(row / PageSize);
+    m_pages.erase(row / PageSize);
     m_pageOrder.removeAll(row / PageSize);
     m_handyPage = -1;
 }
@@ -724,7 +725,7 @@ void RecordSet::requery()
         // Nothing is left to read until a requery succeeds.
         forgetKeys();
         m_keysComplete = true;
-        m_copy.clear();
+        m_copy->clear();
         m_copyRows = 0;
         m_position = -1;
         Q_EMIT reset();
@@ -741,8 +742,11 @@ QVector<QVector<Value>> RecordSet::getRows() const
     QVector<Row> rows;
     rows.reserve(recordCount());
     for (int i = 0; i < recordCount(); ++i) {
-        const Value *cells = rowCells(i);
-        rows.append(Row(cells, cells + m_columns.size()));
+        Row row;
+        row.reserve(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c)
+            row.append(cell(i, c));
+        rows.append(std::move(row));
     }
     return rows;
 }

@@ -12,10 +12,12 @@
 #include <QVector>
 
 #include <memory>
+#include <unordered_map>
 
 namespace gavelry {
 
 namespace sqlite {
+class CellRows;
 class Statement;
 }
 
@@ -150,11 +152,12 @@ private:
     QVector<Value> sortValuesOf(qint64 rowid) const;
     void ensureKeysUpTo(int row) const;
     void ensureAllKeys() const;
-    const Value *rowCells(int row) const;
+    Value cell(int row, int column) const;
+    const sqlite::CellRows &pageOf(int row) const;
     QString pageFetchSql(int rows) const;
     void fetchPage(int page) const;
-    void readPage(sqlite::Statement &fetch, const qint64 *keys, int count, QVector<Value> &cells) const;
-    QVector<Value> takeOldestPage() const;
+    void readPage(sqlite::Statement &fetch, const qint64 *keys, int count, sqlite::CellRows &cells) const;
+    std::unique_ptr<sqlite::CellRows> takeOldestPage() const;
     void dropPagesFrom(int page) const;
     void refreshRow(int row);
     void checkCurrent() const;
@@ -184,16 +187,18 @@ private:
     // block was read (here, through another set or by another program) may
     // now sort behind the last key read and come again.
     mutable QSet<qint64> m_keySet;
-    QVector<Value> m_copy;        // copy: the rows' cells, a row after the other
+    std::unique_ptr<sqlite::CellRows> m_copy; // copy: the rows' cells, a row after the other
     int m_copyRows = 0;
-    // Pages of rows read, each its rows' cells one row after another.
-    mutable QHash<int, QVector<Value>> m_pages;
+    // Pages of rows read, each its rows' cells one row after another. (A
+    // page stays where it is while it is cached, whatever the map does with
+    // the others.)
+    mutable std::unordered_map<int, std::unique_ptr<sqlite::CellRows>> m_pages;
     // The cached pages, oldest first: the oldest makes room for the next
     // one, which reuses its memory.
     mutable QList<int> m_pageOrder;
     // The page the last row asked for was on, and its cells.
     mutable int m_handyPage = -1;
-    mutable const Value *m_handyCells = nullptr;
+    mutable const sqlite::CellRows *m_handyCells = nullptr;
     // The text the last page read held, what the next one reserves.
     mutable qsizetype m_pageTextBytes = 0;
     // The text that reads a whole page, made once: a full read of a long

@@ -192,15 +192,20 @@ QString Statement::declaredType(int i) const
     return t ? QString::fromUtf8(t) : QString();
 }
 
+// A cell is read through its sqlite3_value: each sqlite3_column_ call
+// checks the statement and the index again, which for a long read costs as
+// much as taking the cells. (Those checks are also what makes the column
+// calls safe across threads; a statement is used by one thread only.)
 Value Statement::value(int i) const
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
+    sqlite3_value *cell = sqlite3_column_value(m_stmt, i);
+    switch (sqlite3_value_type(cell)) {
     case SQLITE_NULL: return Value::null();
-    case SQLITE_INTEGER: return Value(qint64(sqlite3_column_int64(m_stmt, i)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(m_stmt, i));
+    case SQLITE_INTEGER: return Value(qint64(sqlite3_value_int64(cell)));
+    case SQLITE_FLOAT: return Value(sqlite3_value_double(cell));
     default: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-        return Value(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i)));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+        return Value(QString::fromUtf8(text, sqlite3_value_bytes(cell)));
     }
     }
 }
@@ -220,10 +225,21 @@ Value Statement::value(int i, ColumnKind kind) const
 
 std::optional<QByteArrayView> Statement::text(int i) const
 {
-    if (sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+    sqlite3_value *cell = sqlite3_column_value(m_stmt, i);
+    if (sqlite3_value_type(cell) != SQLITE_TEXT)
         return std::nullopt;
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-    return QByteArrayView(bytes, sqlite3_column_bytes(m_stmt, i));
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+    return QByteArrayView(bytes, sqlite3_value_bytes(cell));
+}
+
+std::optional<QByteArrayView> Statement::storedUtf8(int i) const
+{
+    sqlite3_value *cell = sqlite3_column_value(m_stmt, i);
+    if (sqlite3_value_type(cell) != SQLITE_TEXT)
+        return std::nullopt;
+    // (An empty text gives no pointer.)
+    const auto *bytes = static_cast<const char *>(sqlite3_value_blob(cell));
+    return QByteArrayView(bytes ? bytes : "", sqlite3_value_bytes(cell));
 }
 
 qint64 Statement::int64(int i) const

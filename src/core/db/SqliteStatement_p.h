@@ -54,6 +54,10 @@ public:
     // The column's UTF-8 bytes when it holds a text, valid until the next
     // step or reset; nothing for other values.
     std::optional<QByteArrayView> text(int i) const;
+    // The same bytes as the file stores them, for a file that stores its
+    // texts in UTF-8: text() copies every text that is not yet followed by a
+    // terminating zero, which a read that keeps the bytes does not need.
+    std::optional<QByteArrayView> storedUtf8(int i) const;
     qint64 int64(int i) const;
 
     sqlite3_stmt *handle() const { return m_stmt; }
