@@ -7,12 +7,15 @@ namespace gavelry {
 
 namespace {
 
-// Rows are read a page at a time. Each row of a list in close-date order
-// lies on a file page of its own, decrypted for it; a page of 16 rows is
-// about a screen of a list, and one statement per 16 rows costs a full read
-// less than larger pages did.
-constexpr int PageSize = 16;
-constexpr int MaxCachedPages = 1024;
+// Rows are read a page at a time, each page by one statement and so in a
+// read transaction of its own: the file is locked, checked for changes by
+// other programs and unlocked again, a handful of system calls. Each row of
+// a list in close-date order lies on a file page of its own, decrypted for
+// it. A page of 64 rows is a few screens of a list, and reads a whole list
+// about a tenth faster than pages of 16 rows did. The cache keeps 16,384
+// rows.
+constexpr int PageSize = 64;
+constexpr int MaxCachedPages = 256;
 // The rowids a keyset reads when it opens, and then per block. A list of a
 // million auctions opens with a few screens of rows, read by a seek on its
 // index; the rest come as needed.
