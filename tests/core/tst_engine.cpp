@@ -463,6 +463,38 @@ private Q_SLOTS:
 
     // A cell comes back in its column's kind, whichever way it is read: a
     // keyset's pages and a snapshot's copy read their statements apart.
+    // A read that goes on row after row reads pages ahead, several in one
+    // statement. Each row still lands on its own row: around the pages'
+    // edges, where a page read before stops the reading ahead, at the
+    // list's end, and where rows deleted since the keys were read leave
+    // empty rows.
+    void pagesReadAheadInKeyOrder()
+    {
+        const int n = 200;
+        m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO buying ([ID], [Item], [Quantity]) SELECT 'K' || i, 'Item ' || i, i FROM n")
+                          .arg(n));
+        auto rs = m_db->openRecordSet(QStringLiteral("SELECT [Item], [Quantity] FROM buying ORDER BY [Quantity] DESC"));
+        rs->moveLast();
+        QCOMPARE(rs->recordCount(), n);
+        const auto quantityAt = [&](int row) { return n - row; };
+        // A row read on its own first, in the middle of what is read ahead.
+        QCOMPARE(rs->valueAt(85, 1).toInt64(), qint64(quantityAt(85)));
+        const QList<int> deleted{15, 16, 48, 63, 64, 111, 112, 150, 199};
+        for (int row : deleted)
+            m_db->execute(QStringLiteral("DELETE FROM buying WHERE [Quantity] = %1").arg(quantityAt(row)));
+        for (int row = 0; row < n; ++row) {
+            const Value item = rs->valueAt(row, 0);
+            const Value quantity = rs->valueAt(row, 1);
+            if (deleted.contains(row)) {
+                QVERIFY2(item.isNull() && quantity.isNull(), qPrintable(QString::number(row)));
+            } else {
+                QCOMPARE(quantity.toInt64(), qint64(quantityAt(row)));
+                QCOMPARE(item.toText(), QStringLiteral("Item %1").arg(quantityAt(row)));
+            }
+        }
+    }
+
     void cellsReadInTheirColumnsKind_data()
     {
         QTest::addColumn<QString>("declared");

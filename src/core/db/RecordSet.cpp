@@ -7,15 +7,19 @@ namespace gavelry {
 
 namespace {
 
-// Rows are read a page at a time, each page by one statement and so in a
-// read transaction of its own: the file is locked, checked for changes by
-// other programs and unlocked again, a handful of system calls. Each row of
-// a list in close-date order lies on a file page of its own, decrypted for
-// it. A page of 64 rows is a few screens of a list, and reads a whole list
-// about a tenth faster than pages of 16 rows did. The cache keeps 16,384
-// rows.
-constexpr int PageSize = 64;
-constexpr int MaxCachedPages = 256;
+// Rows are read a page at a time: a screen of a list is about 16 rows, and
+// every row of a list in close-date order lies on a file page of its own,
+// decrypted for it.
+constexpr int PageSize = 16;
+constexpr int MaxCachedPages = 1024;
+// A read that goes on page after page (a full read, a grid scrolled down)
+// reads ahead: after ReadAheadAfter pages in a row, ReadAheadPages at a time.
+// Every statement is a read transaction of its own, in which the file is
+// locked, checked for changes by other programs and unlocked again, a
+// handful of system calls; reading four pages in one makes a full read about
+// a tenth faster. A list that opens reads no more rows than it shows.
+constexpr int ReadAheadAfter = 3;
+constexpr int ReadAheadPages = 4;
 // The rowids a keyset reads when it opens, and then per block. A list of a
 // million auctions opens with a few screens of rows, read by a seek on its
 // index; the rest come as needed.
@@ -93,6 +97,8 @@ void RecordSet::forgetKeys()
     m_pages.clear();
     m_pageOrder.clear();
     m_handyPage = -1;
+    m_lastFetchedPage = -1;
+    m_pagesInARow = 0;
 }
 
 // What one block of keys gathers before it is taken into the set.
@@ -500,54 +506,70 @@ QString RecordSet::pageFetchSql(int rows) const
     return QStringList(rows, oneRow).join(QStringLiteral(" UNION ALL "));
 }
 
+// The page, and the pages after it that are not cached yet when the reads
+// go on page after page.
 void RecordSet::fetchPage(int page) const
 {
+    m_pagesInARow = page == m_lastFetchedPage + 1 ? m_pagesInARow + 1 : 1;
+    const int lastPage = int(m_keys.size() - 1) / PageSize;
+    int pages = 1;
+    while (m_pagesInARow > ReadAheadAfter && pages < ReadAheadPages && page + pages <= lastPage
+           && !m_pages.contains(page + pages))
+        ++pages;
     const int first = page * PageSize;
-    const int count = qMin(PageSize, int(m_keys.size()) - first);
-    if (m_pageFetchSql.isEmpty())
-        m_pageFetchSql = pageFetchSql(PageSize);
-    const QString sql = count == PageSize ? m_pageFetchSql : pageFetchSql(count);
+    const int count = qMin(pages * PageSize, int(m_keys.size()) - first);
+    QString &sql = m_pageFetchSql[count];
+    if (sql.isEmpty())
+        sql = pageFetchSql(count);
     // The statement goes back to the connection reset, holding no read lock;
     // one that fails is finalized instead.
     Database::Private *database = m_database->d_func();
     std::unique_ptr<sqlite::Statement> fetch = database->statements.take(database->db, sql);
     for (int i = 0; i < count; ++i)
         fetch->bindAt(i + 1, Value(m_keys[first + i]));
-    std::unique_ptr<sqlite::CellRows> cells = takeOldestPage();
-    readPage(*fetch, m_keys.constData() + first, count, *cells);
+    auto cells = takeOldestPages(pages);
+    readPages(*fetch, m_keys.constData() + first, count, cells);
     database->statements.give(sql, std::move(fetch));
-    m_pages[page] = std::move(cells);
-    m_pageOrder.append(page);
+    for (int i = 0; i < pages; ++i) {
+        m_pages[page + i] = std::move(cells[i]);
+        m_pageOrder.append(page + i);
+    }
+    m_lastFetchedPage = page + pages - 1;
 }
 
-// The rows come in the order of their keys; one deleted by another program
-// since the keyset was read is missing, and shows empty. Texts stay UTF-8,
-// in one block for the page, until they are used.
-void RecordSet::readPage(sqlite::Statement &fetch, const qint64 *keys, int count, sqlite::CellRows &cells) const
+// The rows come in the order of their keys, each into its page; one deleted
+// by another program since the keyset was read is missing, and shows empty.
+void RecordSet::readPages(sqlite::Statement &fetch, const qint64 *keys, int count, const PageList &pages) const
 {
     const int columns = int(m_columns.size());
     const bool storesUtf8 = m_database->d_func()->storesUtf8;
-    cells.reserve(qsizetype(count) * columns, m_pageTextBytes);
-    const auto appendNullRowsUpTo = [&](int slot) { cells.appendNulls(qsizetype(slot) * columns - cells.size()); };
+    for (const auto &cells : pages)
+        cells->reserve(qsizetype(PageSize) * columns, m_pageTextBytes);
     int next = 0;
+    const auto appendNullRowsUpTo = [&](int slot) {
+        for (; next < slot; ++next)
+            pages[next / PageSize]->appendNulls(columns);
+    };
     while (fetch.step()) {
         const int slot = int(std::find(keys + next, keys + count, fetch.int64(0)) - keys);
         if (slot == count)
             continue;
         appendNullRowsUpTo(slot);
-        cells.appendRow(fetch, 1, m_columns, storesUtf8);
+        pages[slot / PageSize]->appendRow(fetch, 1, m_columns, storesUtf8);
         next = slot + 1;
     }
     appendNullRowsUpTo(count);
-    m_pageTextBytes = cells.textBytes();
+    m_pageTextBytes = pages.front()->textBytes();
 }
 
-// Frees a place in the page cache when it is full, and hands back the
-// memory of the page that left it: a long read then reuses the same blocks
-// instead of freeing a thousand pages' worth at once and allocating again.
-std::unique_ptr<sqlite::CellRows> RecordSet::takeOldestPage() const
+// Frees places in the page cache for the pages about to be read, and hands
+// back the memory of the pages that left it: a long read then reuses the
+// same blocks instead of freeing a thousand pages' worth at once and
+// allocating again.
+RecordSet::PageList RecordSet::takeOldestPages(int count) const
 {
-    while (m_pages.size() >= MaxCachedPages && !m_pageOrder.isEmpty()) {
+    PageList pages;
+    while (m_pages.size() + count > MaxCachedPages && !m_pageOrder.isEmpty()) {
         const auto it = m_pages.find(m_pageOrder.takeFirst());
         if (it == m_pages.end())
             continue;
@@ -555,9 +577,11 @@ std::unique_ptr<sqlite::CellRows> RecordSet::takeOldestPage() const
         m_pages.erase(it);
         m_handyPage = -1;
         cells->clear(); // keeps its memory
-        return cells;
+        pages.push_back(std::move(cells));
     }
-    return std::make_unique<sqlite::CellRows>();
+    while (int(pages.size()) < count)
+        pages.push_back(std::make_unique<sqlite::CellRows>());
+    return pages;
 }
 
 void RecordSet::dropPagesFrom(int page) const

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace gavelry {
 
@@ -156,8 +157,9 @@ private:
     const sqlite::CellRows &pageOf(int row) const;
     QString pageFetchSql(int rows) const;
     void fetchPage(int page) const;
-    void readPage(sqlite::Statement &fetch, const qint64 *keys, int count, sqlite::CellRows &cells) const;
-    std::unique_ptr<sqlite::CellRows> takeOldestPage() const;
+    using PageList = std::vector<std::unique_ptr<sqlite::CellRows>>;
+    void readPages(sqlite::Statement &fetch, const qint64 *keys, int count, const PageList &pages) const;
+    PageList takeOldestPages(int count) const;
     void dropPagesFrom(int page) const;
     void refreshRow(int row);
     void checkCurrent() const;
@@ -199,11 +201,16 @@ private:
     // The page the last row asked for was on, and its cells.
     mutable int m_handyPage = -1;
     mutable const sqlite::CellRows *m_handyCells = nullptr;
+    // The last page read, and how many reads in a row asked for the page
+    // after the one before.
+    mutable int m_lastFetchedPage = -1;
+    mutable int m_pagesInARow = 0;
     // The text the last page read held, what the next one reserves.
     mutable qsizetype m_pageTextBytes = 0;
-    // The text that reads a whole page, made once: a full read of a long
-    // list runs it once per page, as the one statement the connection keeps.
-    mutable QString m_pageFetchSql;
+    // The texts that read pages, by their number of rows, each made once: a
+    // full read of a long list runs one of them again and again, as a
+    // statement the connection keeps.
+    mutable QHash<int, QString> m_pageFetchSql;
 
     int m_position = -1;
     bool m_currentDeleted = false;
