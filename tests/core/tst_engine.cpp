@@ -123,6 +123,14 @@ class EngineTest : public QObject
         return rs.field(QStringLiteral("ID")).toText();
     }
 
+    // Rows K1..Kn, "Item i" with the quantity i.
+    void addNumberedRows(int n)
+    {
+        m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO buying ([ID], [Item], [Quantity]) SELECT 'K' || i, 'Item ' || i, i FROM n")
+                          .arg(n));
+    }
+
     // Many equal and null sort values, so that blocks end inside runs of
     // equal keys.
     void addRowsForBlocks(int n)
@@ -412,9 +420,7 @@ private Q_SLOTS:
         // More rows than the set keeps pages of, read in an order that is not
         // the rowid order.
         const int n = 17000;
-        m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO buying ([ID], [Item], [Quantity]) SELECT 'K' || i, 'Item ' || i, i FROM n")
-                          .arg(n));
+        addNumberedRows(n);
         auto rs = m_db->openRecordSet(QStringLiteral("SELECT [ID], [Quantity] FROM buying ORDER BY [Quantity] DESC"));
         QVERIFY(rs->isUpdatable());
         // A large set opens with its first rows; the last row reads the rest.
@@ -471,9 +477,7 @@ private Q_SLOTS:
     void pagesReadAheadInKeyOrder()
     {
         const int n = 200;
-        m_db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO buying ([ID], [Item], [Quantity]) SELECT 'K' || i, 'Item ' || i, i FROM n")
-                          .arg(n));
+        addNumberedRows(n);
         auto rs = m_db->openRecordSet(QStringLiteral("SELECT [Item], [Quantity] FROM buying ORDER BY [Quantity] DESC"));
         rs->moveLast();
         QCOMPARE(rs->recordCount(), n);
