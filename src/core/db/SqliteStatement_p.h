@@ -55,8 +55,8 @@ public:
     // step or reset; nothing for other values.
     std::optional<QByteArrayView> text(int i) const;
     // The same bytes as the file stores them, for a file that stores its
-    // texts in UTF-8: text() copies every text that is not yet followed by a
-    // terminating zero, which a read that keeps the bytes does not need.
+    // texts in UTF-8: text() may first give the value a terminating zero (a
+    // copy), which a read that copies the bytes anyway does not need.
     std::optional<QByteArrayView> storedUtf8(int i) const;
     qint64 int64(int i) const;
 
