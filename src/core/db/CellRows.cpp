@@ -37,19 +37,19 @@ void CellRows::appendRow(const Statement &statement, int firstColumn, const QVec
             // The form the program stores; any other goes the long way.
             if (const auto bytes = statement.text(i)) {
                 if (const auto d = DateText::parseStored(bytes->data(), bytes->size())) {
-                    append(Tag::WallClock, d->first.toJulianDay(), quint32(d->second.msecsSinceStartOfDay()));
+                    append(Tag::WallClock, quint32(d->second.msecsSinceStartOfDay())).number = d->first.toJulianDay();
                     continue;
                 }
             }
         }
-        appendValue(statement.value(i, kind));
+        appendValue(valueFromStorage(statement.value(i), kind));
     }
 }
 
 void CellRows::appendNulls(qsizetype count)
 {
     for (qsizetype i = 0; i < count; ++i)
-        append(Tag::Null, 0);
+        append(Tag::Null);
 }
 
 void CellRows::clear()
@@ -71,12 +71,13 @@ void CellRows::reserve(qsizetype cells, qsizetype textBytes)
     m_block->reserve(textBytes);
 }
 
-void CellRows::append(Tag tag, qint64 number, quint32 extra)
+CellRows::Cell &CellRows::append(Tag tag, quint32 extra)
 {
     Cell &cell = m_cells.emplace_back();
     cell.tag = tag;
     cell.extra = extra;
-    cell.number = number;
+    cell.number = 0;
+    return cell;
 }
 
 // False when the block is full: a text value holds its place in 32 bits,
@@ -89,26 +90,20 @@ bool CellRows::appendText(QByteArrayView bytes)
     m_block->resize(offset + bytes.size());
     if (!bytes.isEmpty())
         std::memcpy(m_block->data() + offset, bytes.data(), size_t(bytes.size()));
-    append(Tag::Text, offset, quint32(bytes.size()));
+    append(Tag::Text, quint32(bytes.size())).number = offset;
     return true;
 }
 
 void CellRows::appendValue(const Value &value)
 {
     switch (value.kind()) {
-    case Value::Kind::Null: append(Tag::Null, 0); return;
-    case Value::Kind::Bool: append(Tag::Bool, value.toBool() ? 1 : 0); return;
-    case Value::Kind::Integer: append(Tag::Integer, value.toInt64()); return;
-    case Value::Kind::Double: {
-        Cell &cell = m_cells.emplace_back();
-        cell.tag = Tag::Double;
-        cell.extra = 0;
-        cell.real = value.toDouble();
-        return;
-    }
-    case Value::Kind::Money: append(Tag::Money, value.toMoney().units()); return;
+    case Value::Kind::Null: append(Tag::Null); return;
+    case Value::Kind::Bool: append(Tag::Bool).number = value.toBool() ? 1 : 0; return;
+    case Value::Kind::Integer: append(Tag::Integer).number = value.toInt64(); return;
+    case Value::Kind::Double: append(Tag::Double).real = value.toDouble(); return;
+    case Value::Kind::Money: append(Tag::Money).number = value.toMoney().units(); return;
     default:
-        append(Tag::Other, m_others.size());
+        append(Tag::Other).number = m_others.size();
         m_others.append(value);
     }
 }

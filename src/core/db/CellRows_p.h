@@ -54,7 +54,8 @@ private:
     };
     static_assert(sizeof(Cell) == 16);
 
-    void append(Tag tag, qint64 number, quint32 extra = 0);
+    // A new cell of the tag, its number 0 for the caller to set.
+    Cell &append(Tag tag, quint32 extra = 0);
     bool appendText(QByteArrayView bytes);
     void appendValue(const Value &value);
 

@@ -210,19 +210,6 @@ Value Statement::value(int i) const
     }
 }
 
-Value Statement::value(int i, ColumnKind kind) const
-{
-    if (kind == ColumnKind::DateTime || keepsStoredText(kind)) {
-        if (const auto bytes = text(i)) {
-            if (keepsStoredText(kind))
-                return Value(QString::fromUtf8(*bytes));
-            if (const auto d = DateText::parseStored(bytes->data(), bytes->size()))
-                return Value::localDateTime(d->first, d->second);
-        }
-    }
-    return valueFromStorage(value(i), kind);
-}
-
 std::optional<QByteArrayView> Statement::text(int i) const
 {
     sqlite3_value *cell = sqlite3_column_value(m_stmt, i);

@@ -8,7 +8,6 @@
 
 #include "../RuntimeError.h"
 #include "../Value.h"
-#include "Column.h"
 #include "Parameters.h"
 
 #include <QByteArrayView>
@@ -47,10 +46,6 @@ public:
     QString declaredType(int i) const;
     // The stored value, by storage class: null, integer, double or text.
     Value value(int i) const;
-    // The stored value in the column's kind, as valueFromStorage() gives
-    // it, read without a detour: a text is decoded once, and a date in the
-    // stored form is read from its bytes without becoming a text first.
-    Value value(int i, ColumnKind kind) const;
     // The column's UTF-8 bytes when it holds a text, valid until the next
     // step or reset; nothing for other values.
     std::optional<QByteArrayView> text(int i) const;

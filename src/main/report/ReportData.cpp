@@ -72,7 +72,6 @@ ReportData::ReportData(std::shared_ptr<Database> db, ReportDefinition definition
     : m_db(std::move(db))
     , m_definition(std::move(definition))
     , m_query(*m_db, m_definition)
-    , m_rowBlockSql(m_query.rowsSql(RowBlock))
     , m_sumsAfter(std::numeric_limits<qint64>::min())
     , m_sumsDone(!hasTotals())
 {
@@ -321,8 +320,7 @@ QVector<QVector<Value>> ReportData::rows(int first, int count) const
             parameters.emplace_back(QString::number(i + 1), Value(m_rowids[start + i]));
         // The engine keeps the statement of a text it ran before, so every
         // whole block runs the one prepared statement.
-        const auto rs = m_db->openRecordSet(n == RowBlock ? m_rowBlockSql : m_query.rowsSql(n),
-                                            RecordSetType::Snapshot, parameters);
+        const auto rs = m_db->openRecordSet(m_query.rowsSql(n), RecordSetType::Snapshot, parameters);
         QHash<qint64, int> byRowid;
         for (int r = 0; r < rs->recordCount(); ++r)
             byRowid.insert(rs->valueAt(r, 0).toInt64(), r);

@@ -94,7 +94,6 @@ private:
     std::shared_ptr<Database> m_db;
     ReportDefinition m_definition;
     ReportQuery m_query;
-    QString m_rowBlockSql; // a whole block's rows, the same text for every block
     QVector<qint64> m_rowids; // report order
     QVector<Group> m_groups;
     QVector<Value> m_totals;
