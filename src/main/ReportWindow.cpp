@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -73,8 +74,8 @@ ReportWindow::~ReportWindow()
 {
     if (m_job && m_job->running())
         m_job->cancel();
-    // A job past its last page is not cancelled: it is left to finish its
-    // file, which the sink below still holds.
+    // A job that is finishing its file is not cancelled: deleting it waits
+    // for the file to be in place.
     delete m_job;
 }
 
@@ -215,8 +216,7 @@ void ReportWindow::startOutput(std::unique_ptr<ReportPageSink> sink, const QStri
         while (!readStep() && watch.elapsed() < ReadSliceMs) {
         }
     }
-    m_sink = std::move(sink);
-    auto *job = new ReportPageJob(m_painter, pageCount(), *m_sink, this);
+    auto *job = new ReportPageJob(m_painter, pageCount(), std::move(sink), this);
     if (!m_laidOutWhole) {
         job->setPreparation([this] {
             const bool complete = m_data->readMore();
@@ -229,7 +229,6 @@ void ReportWindow::startOutput(std::unique_ptr<ReportPageSink> sink, const QStri
         job->start();
     } catch (const RuntimeError &) {
         delete job;
-        m_sink.reset();
         throw;
     }
     m_job = job;
@@ -243,11 +242,18 @@ void ReportWindow::startOutput(std::unique_ptr<ReportPageSink> sink, const QStri
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     progress->setMinimumDuration(0);
+    // The dialog's own setValue() runs the event loop when it is modal, in
+    // the middle of the job's slice; the job already gives the loop back
+    // between slices, so the bar is set directly.
+    auto *bar = new QProgressBar(progress);
+    bar->setObjectName(QStringLiteral("barReportProgress"));
+    bar->setRange(0, progress->maximum());
+    progress->setBar(bar);
     m_progress = progress;
     connect(progress, &QProgressDialog::canceled, job, &ReportPageJob::cancel);
-    connect(job, &ReportPageJob::progress, progress, [progress, verb](int done, int total) {
-        progress->setMaximum(total);
-        progress->setValue(done);
+    connect(job, &ReportPageJob::progress, progress, [progress, bar, verb](int done, int total) {
+        bar->setMaximum(total);
+        bar->setValue(done);
         progress->setLabelText(QStringLiteral("%1 page %2 of %3 ...").arg(verb).arg(qMin(done + 1, total)).arg(total));
     });
     connect(job, &ReportPageJob::finished, this, &ReportWindow::outputFinished);
@@ -255,6 +261,8 @@ void ReportWindow::startOutput(std::unique_ptr<ReportPageSink> sink, const QStri
     updatePageButtons();
 }
 
+// The job goes later, and the sink with it: this may run inside one of its
+// slices.
 void ReportWindow::outputFinished()
 {
     ReportPageJob *job = m_job;
@@ -264,8 +272,6 @@ void ReportWindow::outputFinished()
         job->deleteLater();
     if (m_progress)
         m_progress->deleteLater();
-    // The job is done with the sink once it has said it finished.
-    m_sink.reset();
     updatePageButtons();
     if (error)
         reportError(*error);

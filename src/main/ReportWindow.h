@@ -82,7 +82,6 @@ private:
     bool m_laidOutWhole = false;
     bool m_readingScheduled = false;
 
-    std::unique_ptr<ReportPageSink> m_sink;
     QPointer<ReportPageJob> m_job;
     QPointer<QProgressDialog> m_progress;
 };

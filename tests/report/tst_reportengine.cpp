@@ -19,6 +19,7 @@
 #include "main/report/ReportText.h"
 
 #include <QDir>
+#include <QPointer>
 
 #include <limits>
 #include <QSignalSpy>
@@ -139,6 +140,8 @@ private Q_SLOTS:
     void pdfHoldsRowsSubtotalsAndTotals();
     void pdfOfNoRows();
     void exportCancelledHalfWay();
+    void exportEndedInItsLastSlice_data();
+    void exportEndedInItsLastSlice();
     void exportDoesNotBlockOtherWriters();
     void exportToUnwritableFolderFails();
     void exportToAFullDiskFails_data();
@@ -593,8 +596,12 @@ void ReportEngineTest::pdfOfNoRows()
 void ReportEngineTest::exportCancelledHalfWay()
 {
     Fixture f;
-    for (int i = 0; i < 2000; ++i)
-        test::insertContact(*f.db, QStringLiteral("C%1").arg(i), QStringLiteral("c%1@example.com").arg(i), QString());
+    {
+        Transaction transaction(f.db);
+        for (int i = 0; i < 2000; ++i)
+            test::insertContact(*f.db, QStringLiteral("C%1").arg(i), QStringLiteral("c%1@example.com").arg(i), QString());
+        transaction.commit();
+    }
     const ReportData data = f.open(QStringLiteral("contacts.rpt"));
     const ReportLayout layout(data);
     ReportPainter painter(data, layout, PrintedAt);
@@ -620,13 +627,85 @@ void ReportEngineTest::exportCancelledHalfWay()
     QCOMPARE(test::fileBytes(path), PreviousExport);
 }
 
+void ReportEngineTest::exportEndedInItsLastSlice_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("sliceMs");
+    QTest::newRow("cancelled, one slice") << false << 60000;
+    QTest::newRow("cancelled, the last of several slices") << false << 0;
+    QTest::newRow("deleted, one slice") << true << 60000;
+    QTest::newRow("deleted, the last of several slices") << true << 0;
+}
+
+// A handler of the progress may run the event loop (a modal progress
+// dialog's setValue() does), and a Cancel click or a closing window may end
+// the job, or delete it, there: also in the slice that painted the last
+// page. The job then leaves its sink alone: it ends once, as cancelled (or
+// not at all when deleted), the target keeps what it held and nothing is
+// left beside it.
+void ReportEngineTest::exportEndedInItsLastSlice()
+{
+    QFETCH(bool, deleted);
+    QFETCH(int, sliceMs);
+    Fixture f;
+    {
+        Transaction transaction(f.db);
+        for (int i = 0; i < 150; ++i)
+            test::insertContact(*f.db, QStringLiteral("C%1").arg(i), QString(), QString());
+        transaction.commit();
+    }
+    const ReportData data = f.open(QStringLiteral("contacts.rpt"));
+    const ReportLayout layout(data);
+    QVERIFY(layout.pageCount() >= 3);
+    ReportPainter painter(data, layout, PrintedAt);
+    const QString path = f.folder.file(QStringLiteral("contacts.pdf"));
+    QVERIFY(writePreviousExport(path));
+    const QStringList before = QDir(f.folder.path()).entryList(QDir::Files);
+
+    QPointer<ReportPageJob> job =
+        new ReportPageJob(painter, layout.pageCount(), std::make_unique<ReportPdfFile>(path, data.definition()));
+    job->setSliceMs(sliceMs);
+    QList<ReportPageJob::Outcome> outcomes;
+    connect(job, &ReportPageJob::finished, this, [&](ReportPageJob::Outcome outcome) { outcomes << outcome; });
+    int slices = 0;
+    bool ended = false;
+    connect(job, &ReportPageJob::progress, this, [&](int done, int total) {
+        ++slices;
+        if (done < total)
+            return;
+        ended = true;
+        if (deleted)
+            delete job.data();
+        else
+            job->cancel();
+    });
+    job->start();
+    QTRY_VERIFY(ended);
+    QTest::qWait(50); // what the job would still do after the slice
+    QCOMPARE(slices, sliceMs ? 1 : layout.pageCount());
+    if (deleted) {
+        QVERIFY(!job);
+        QCOMPARE(outcomes, QList<ReportPageJob::Outcome>());
+    } else {
+        QCOMPARE(outcomes, QList<ReportPageJob::Outcome>{ReportPageJob::Outcome::Cancelled});
+        QVERIFY(!job->running());
+        delete job.data();
+    }
+    QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), before);
+    QCOMPARE(test::fileBytes(path), PreviousExport);
+}
+
 // Between two slices no statement is open: another program's write goes
 // through at once, without waiting for a lock.
 void ReportEngineTest::exportDoesNotBlockOtherWriters()
 {
     Fixture f;
-    for (int i = 0; i < 500; ++i)
-        test::insertContact(*f.db, QStringLiteral("C%1").arg(i), QString(), QString());
+    {
+        Transaction transaction(f.db);
+        for (int i = 0; i < 500; ++i)
+            test::insertContact(*f.db, QStringLiteral("C%1").arg(i), QString(), QString());
+        transaction.commit();
+    }
     const ReportData data = f.open(QStringLiteral("contacts.rpt"));
     const ReportLayout layout(data);
     ReportPainter painter(data, layout, PrintedAt);

@@ -25,9 +25,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QtTest>
 
@@ -86,6 +88,8 @@ struct App
 
 void insertContacts(Database &db, int count)
 {
+    db.execute(QStringLiteral("BEGIN"));
+    const auto commit = qScopeGuard([&] { db.execute(QStringLiteral("COMMIT")); });
     for (int i = 0; i < count; ++i)
         test::insertContact(db, QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')),
                             QStringLiteral("c%1@example.com").arg(i), QStringLiteral("Bergen"));
@@ -130,6 +134,8 @@ private Q_SLOTS:
     void firstPageShownBeforeTheRestIsRead();
     void exportPdfFromWindow();
     void exportCancelledFromProgressDialog();
+    void outputEndedInItsLastSlice_data();
+    void outputEndedInItsLastSlice();
     void exportSaveDialogCancelled();
     void printThroughPrintDialog();
 };
@@ -464,6 +470,81 @@ void ReportsTest::exportCancelledFromProgressDialog()
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(app.folder.path()).entryList({QStringLiteral("contacts.pdf*")}, QDir::Files), QStringList());
     QVERIFY(w->findChild<QPushButton *>(QStringLiteral("cmdExportPdf"))->isEnabled());
+}
+
+void ReportsTest::outputEndedInItsLastSlice_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("closeWindow");
+    QTest::addColumn<int>("sliceMs");
+    for (const bool print : {false, true}) {
+        for (const bool closeWindow : {false, true}) {
+            for (const int sliceMs : {60000, 0}) {
+                QTest::addRow("%s, %s, %s", print ? "print" : "export",
+                              closeWindow ? "window closed" : "Cancel clicked",
+                              sliceMs ? "one slice" : "the last of several slices")
+                    << print << closeWindow << sliceMs;
+            }
+        }
+    }
+}
+
+// A Cancel click or a closed window that comes while the last pages are
+// painted is too late to stop them: it is handled once the slice is over
+// (the progress dialog runs no event loop of its own), the output is whole,
+// and the window is idle again or gone. Nothing is used after it was freed.
+void ReportsTest::outputEndedInItsLastSlice()
+{
+    QFETCH(bool, print);
+    QFETCH(bool, closeWindow);
+    QFETCH(int, sliceMs);
+    App app;
+    insertContacts(*app.db, 140);
+    app.window->doBuyerContactReport();
+    QPointer<ReportWindow> w = app.lastReport();
+    QCOMPARE(w->pageCount(), 3);
+    const QString path = app.folder.file(QStringLiteral("contacts.pdf"));
+    if (print)
+        app.dialogs->setNextPrintFile(path);
+    else
+        app.dialogs->setNextSaveFile(path);
+    click(w, print ? QStringLiteral("cmdPrint") : QStringLiteral("cmdExportPdf"));
+    QVERIFY(w->runningJob());
+    w->runningJob()->setSliceMs(sliceMs);
+    auto *progress = w->findChild<QProgressDialog *>(QStringLiteral("dlgReportProgress"));
+    QVERIFY(progress);
+    auto *bar = progress->findChild<QProgressBar *>();
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(bar && cancel);
+    // Shown as by the dialog's own timer, which fires first when the event
+    // loop turns before the first page (a report still being read): from
+    // then on QProgressDialog::setValue() runs the event loop.
+    QVERIFY(QMetaObject::invokeMethod(progress, "forceShow"));
+    // The click (or the close) is queued as the bar shows the last page,
+    // the moment the slice that painted it tells its progress.
+    bool queued = false;
+    connect(bar, &QProgressBar::valueChanged, w, [&](int value) {
+        if (queued || value < w->pageCount())
+            return;
+        queued = true;
+        if (closeWindow)
+            QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(cancel, &QAbstractButton::click, Qt::QueuedConnection);
+    });
+
+    QTRY_VERIFY_WITH_TIMEOUT(queued, 20000);
+    if (closeWindow) {
+        QTRY_VERIFY(!w);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
+        QVERIFY(w->findChild<QPushButton *>(QStringLiteral("cmdExportPdf"))->isEnabled());
+    }
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+    const QStringList lines = test::pdfLines(path);
+    QVERIFY2(lines.contains(QStringLiteral("C00139 c139@example.com Bergen")), qPrintable(lines.join(u'\n')));
+    QCOMPARE(QDir(app.folder.path()).entryList({QStringLiteral("contacts.pdf*")}, QDir::Files),
+             QStringList{QStringLiteral("contacts.pdf")});
 }
 
 void ReportsTest::exportSaveDialogCancelled()

@@ -3,6 +3,7 @@
 #include "ReportPainter.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QThread>
 
 namespace gavelry {
@@ -15,6 +16,13 @@ ReportPageJob::ReportPageJob(const ReportPainter &painter, int pageCount, Report
 {
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &ReportPageJob::slice);
+}
+
+ReportPageJob::ReportPageJob(const ReportPainter &painter, int pageCount, std::unique_ptr<ReportPageSink> sink,
+                             QObject *parent)
+    : ReportPageJob(painter, pageCount, *sink, parent)
+{
+    m_ownedSink = std::move(sink);
 }
 
 ReportPageJob::~ReportPageJob()
@@ -50,16 +58,26 @@ void ReportPageJob::slice()
             m_painter.paintPage(*m_target, m_done);
             ++m_done;
         } while (m_done < m_pageCount && watch.elapsed() < m_sliceMs);
-        if (m_done == m_pageCount)
-            m_sink.finish();
     } catch (const RuntimeError &e) {
-        m_error = e;
-        end(Outcome::Failed);
+        fail(e);
         return;
     }
+    // The progress dialog's handler may run the event loop: a Cancel click
+    // or a closed window may have ended the job or deleted it meanwhile.
+    const QPointer<ReportPageJob> alive(this);
     Q_EMIT progress(m_done, m_pageCount);
-    if (m_done < m_pageCount)
+    if (alive && m_running && m_done == m_pageCount)
+        finishSink();
+}
+
+void ReportPageJob::finishSink()
+{
+    try {
+        m_sink.finish();
+    } catch (const RuntimeError &e) {
+        fail(e);
         return;
+    }
     if (auto work = m_sink.finishOffThread())
         finishOffThread(std::move(work));
     else
@@ -98,6 +116,12 @@ bool ReportPageJob::prepare(const QElapsedTimer &watch)
         }
     }
     return true;
+}
+
+void ReportPageJob::fail(const RuntimeError &error)
+{
+    m_error = error;
+    end(Outcome::Failed);
 }
 
 void ReportPageJob::end(Outcome outcome)
