@@ -131,6 +131,8 @@ private Q_SLOTS:
     void sumsStayExact();
     void groupTooLargeForOneStep();
     void firstRowsBeforeTheRest();
+    void rowsChangedWhileReading_data();
+    void rowsChangedWhileReading();
     void reportOrderReadThroughIndex_data();
     void reportOrderReadThroughIndex();
 
@@ -482,6 +484,82 @@ void ReportEngineTest::firstRowsBeforeTheRest()
     QCOMPARE(layout.linesOfPage(layout.pageCount() - 1).last().kind, ReportLayout::Line::Kind::Total);
     // 1 + 2 + ... + 450 ten-thousandths
     QCOMPARE(data.totals()[1].toMoney(), Money::fromUnits(450 * 451 / 2));
+}
+
+void ReportEngineTest::rowsChangedWhileReading_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("byAnotherProgram");
+    QTest::addColumn<int>("printed");
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<int>("pending");
+    // "lost1" is among the first rows read, "pending3" is not read yet.
+    QTest::newRow("a row read moves to a later group")
+        << "UPDATE buying SET [Status] = 'Pending' WHERE [Item] = 'lost1'" << false << 310 << 300 << 10;
+    QTest::newRow("the same, by another program")
+        << "UPDATE buying SET [Status] = 'Pending' WHERE [Item] = 'lost1'" << true << 310 << 300 << 10;
+    QTest::newRow("a row not read yet moves into the part read")
+        << "UPDATE buying SET [Status] = 'Auction Lost', [Close Date] = '2000-01-01 00:00:00' WHERE [Item] = 'pending3'"
+        << false << 309 << 300 << 9;
+    QTest::newRow("a row is added to the part read")
+        << "INSERT INTO buying ([Item], [Status], [Close Date], [bid]) "
+           "VALUES ('new', 'Auction Lost', '2000-01-01 00:00:00', 77)"
+        << true << 310 << 300 << 10;
+    QTest::newRow("a row read is deleted") << "DELETE FROM buying WHERE [Item] = 'lost1'" << false << 310 << 300 << 10;
+    QTest::newRow("a row read gets another bid")
+        << "UPDATE buying SET [bid] = 1000 WHERE [Item] = 'lost1'" << true << 310 << 300 << 10;
+}
+
+// Rows written while a report reads its order in steps: every row is
+// printed once at most, and each group's count and sums, and the totals,
+// are those of the rows printed.
+void ReportEngineTest::rowsChangedWhileReading()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, byAnotherProgram);
+    QFETCH(int, printed);
+    QFETCH(int, lost);
+    QFETCH(int, pending);
+    Fixture f;
+    {
+        Transaction transaction(f.db);
+        for (int i = 0; i < 310; ++i) {
+            const bool isLost = i < 300;
+            f.db->execute(QStringLiteral("INSERT INTO buying ([Item], [Status], [Close Date], [bid]) "
+                                         "VALUES (:item, :status, :close, :bid)"),
+                          {{QStringLiteral("item"), QStringLiteral("%1%2").arg(isLost ? "lost" : "pending").arg(isLost ? i : i - 300)},
+                           {QStringLiteral("status"), isLost ? QStringLiteral("Auction Lost") : QStringLiteral("Pending")},
+                           {QStringLiteral("close"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(60 * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                           {QStringLiteral("bid"), Value(Money::fromUnits(10000 + i))}});
+        }
+        transaction.commit();
+    }
+    ReportData data(f.db, ReportDefinition::parse(buyingDefinition(QStringLiteral("Status"), QStringLiteral("Close Date, ID")),
+                                                  QStringLiteral("case.rpt")),
+                    ReportData::Opening::FirstRows);
+    QCOMPARE(data.rowCount(), 200);
+    if (byAnotherProgram)
+        f.folder.openSecondConnection()->execute(change);
+    else
+        f.db->execute(change);
+    data.readRest();
+
+    QCOMPARE(data.rowCount(), printed);
+    QStringList names = items(data);
+    names.removeAll(QString()); // a deleted row prints blank
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+    QCOMPARE(data.groups().size(), 2);
+    QCOMPARE(data.groups()[0].rowCount, lost);
+    QCOMPARE(data.groups()[1].rowCount, pending);
+    qint64 total = 0;
+    for (const ReportData::Group &g : data.groups()) {
+        qint64 printedSum = 0;
+        for (const QVector<Value> &row : data.rows(g.firstRow, g.rowCount))
+            printedSum += row[1].isNull() ? 0 : row[1].toMoney().units();
+        QCOMPARE(g.sums[1].toMoney().units(), printedSum);
+        total += printedSum;
+    }
+    QCOMPARE(data.totals()[1].toMoney().units(), total);
 }
 
 void ReportEngineTest::reportOrderReadThroughIndex_data()

@@ -76,6 +76,7 @@ ReportData::ReportData(std::shared_ptr<Database> db, ReportDefinition definition
     , m_sumsDone(!hasTotals())
 {
     m_totals = sumsOf({});
+    m_startStamp = changeStamp();
     readKeys(FirstRows);
     // A short table costs no more read whole than its first rows do.
     if (opening == Opening::Whole || m_keysDone)
@@ -86,12 +87,19 @@ bool ReportData::readMore()
 {
     if (m_complete)
         return true;
-    if (!m_keysDone)
+    if (!m_keysDone) {
         readKeys(KeyBlock);
-    else if (!m_sumsDone)
+    } else if (!m_sumsDone) {
         readSumsStep();
-    if (m_keysDone && m_sumsDone)
+    } else if (m_recountRow < 0 && hasTotals() && changeStamp() != m_startStamp) {
+        // The sums were read for the rows as they are now, some of which
+        // may be listed elsewhere or not at all.
+        m_recountRow = 0;
+        m_recounted = QVector<QVector<qint64>>(grouped() ? m_groups.size() : 1,
+                                               QVector<qint64>(m_query.totalColumns().size()));
+    } else if (m_recountRow < 0 || recountStep()) {
         finish();
+    }
     return m_complete;
 }
 
@@ -155,8 +163,11 @@ int ReportData::readKeySegment(const QString &condition, const Parameters &param
 {
     const auto block = m_db->openRecordSet(m_query.keySql(condition, limit), RecordSetType::Snapshot, parameters);
     const int count = block->recordCount();
-    for (int row = 0; row < count; ++row)
-        addKeyRow(block->valueAt(row, 0).toInt64(), grouped() ? block->valueAt(row, 1) : Value());
+    for (int row = 0; row < count; ++row) {
+        // A row read before that has moved on since is listed where it was.
+        if (const qint64 rowid = block->valueAt(row, 0).toInt64(); m_listed.insert(rowid))
+            addKeyRow(rowid, grouped() ? block->valueAt(row, 1) : Value());
+    }
     if (count > 0) {
         const int sortCount = m_query.sortKeyCount();
         m_lastKey.clear();
@@ -266,23 +277,62 @@ void ReportData::readRangeSums()
         m_sumsDone = true;
 }
 
-// Each group gets the sums read for its value (none for a value first
-// stored after its range was summed), the report all of them.
+// The sums of the next rows as listed, a block of one group at a time; true
+// once every row is summed.
+bool ReportData::recountStep()
+{
+    const int end = rowCount();
+    if (m_recountRow < end) {
+        const int group = grouped() ? groupOfRow(m_recountRow) : 0;
+        const int groupEnd = grouped() ? m_groups[group].firstRow + m_groups[group].rowCount : end;
+        const int n = qMin(RowBlock, groupEnd - m_recountRow);
+        const auto rs = m_db->openRecordSet(m_query.listedSumsSql(n), RecordSetType::Snapshot,
+                                            rowidParameters(m_recountRow, n));
+        QVector<qint64> &units = m_recounted[group];
+        for (int i = 0; i < units.size(); ++i) {
+            const Value sum = rs->valueAt(0, i);
+            units[i] += sum.isNull() || sum.isEmpty() ? 0 : sum.toInt64();
+        }
+        m_recountRow += n;
+    }
+    return m_recountRow >= end;
+}
+
+// Each group gets the sums of its rows, the report all of them: read again
+// from the rows as listed when anything was written meanwhile, else those
+// read for its value (the same rows then).
 void ReportData::finish()
 {
-    QVector<qint64> all(m_query.totalColumns().size());
-    for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {
-        for (int i = 0; i < all.size(); ++i)
-            all[i] += it->value(i);
+    const int totals = int(m_query.totalColumns().size());
+    QVector<QVector<qint64>> units = m_recounted;
+    if (m_recountRow < 0) {
+        for (const Group &g : std::as_const(m_groups))
+            units.append(m_sums.value(encodeStored(g.value), QVector<qint64>(totals)));
+        if (!grouped())
+            units.append(m_sums.value(QByteArray(), QVector<qint64>(totals)));
+    }
+    QVector<qint64> all(totals);
+    for (const QVector<qint64> &u : std::as_const(units)) {
+        for (int i = 0; i < totals; ++i)
+            all[i] += u.value(i);
     }
     m_totals = sumsOf(all);
-    for (Group &g : m_groups) {
-        g.sums = sumsOf(m_sums.value(encodeStored(g.value)));
-        g.closed = true;
+    for (int g = 0; g < m_groups.size(); ++g) {
+        m_groups[g].sums = sumsOf(units.value(g));
+        m_groups[g].closed = true;
     }
     m_sums.clear();
+    m_recounted.clear();
+    m_listed.clear();
     m_lastKey.clear();
     m_complete = true;
+}
+
+ReportData::ChangeStamp ReportData::changeStamp() const
+{
+    const auto own = m_db->openRecordSet(QStringLiteral("SELECT total_changes()"), RecordSetType::Snapshot);
+    const auto others = m_db->openRecordSet(QStringLiteral("PRAGMA data_version"), RecordSetType::Snapshot);
+    return {own->valueAt(0, 0).toInt64(), others->valueAt(0, 0).toInt64()};
 }
 
 // Per printed column: the sum of a total column, empty elsewhere.
@@ -315,12 +365,9 @@ QVector<QVector<Value>> ReportData::rows(int first, int count) const
     const int columns = int(m_definition.columns.size());
     for (int start = qMax(0, first); start < end; start += RowBlock) {
         const int n = qMin(RowBlock, end - start);
-        Parameters parameters;
-        for (int i = 0; i < n; ++i)
-            parameters.emplace_back(QString::number(i + 1), Value(m_rowids[start + i]));
         // The engine keeps the statement of a text it ran before, so every
         // whole block runs the one prepared statement.
-        const auto rs = m_db->openRecordSet(m_query.rowsSql(n), RecordSetType::Snapshot, parameters);
+        const auto rs = m_db->openRecordSet(m_query.rowsSql(n), RecordSetType::Snapshot, rowidParameters(start, n));
         QHash<qint64, int> byRowid;
         for (int r = 0; r < rs->recordCount(); ++r)
             byRowid.insert(rs->valueAt(r, 0).toInt64(), r);
@@ -334,6 +381,15 @@ QVector<QVector<Value>> ReportData::rows(int first, int count) const
         }
     }
     return result;
+}
+
+// The rowids of rows first .. first + count - 1 as parameters "1" ... "count".
+Parameters ReportData::rowidParameters(int first, int count) const
+{
+    Parameters parameters;
+    for (int i = 0; i < count; ++i)
+        parameters.emplace_back(QString::number(i + 1), Value(m_rowids[first + i]));
+    return parameters;
 }
 
 QVector<QStringList> ReportData::rowTexts(int first, int count) const

@@ -2,6 +2,7 @@
 
 #include "ReportDefinition.h"
 #include "ReportQuery.h"
+#include "RowidSet.h"
 
 #include "core/Value.h"
 #include "core/db/Parameters.h"
@@ -34,6 +35,15 @@ class Database;
 // (the window calls it once its first page is on screen). Until it is
 // complete, the row count, the last group's row count, the sums and so the
 // page count are not known.
+//
+// Rows may change while the steps go on. Each row is listed once, where
+// its key was first read: a row that moves on to a later place (another
+// group) after it was read is not listed again there, and one that moves
+// (or is added) before the place reached is not listed at all; the next
+// run shows it where it is then. When anything was written between the
+// first step and the last, the sums are read again from the rows as listed,
+// so that every group's count and sums, and the totals, are those of the
+// rows it prints.
 class ReportData
 {
 public:
@@ -88,8 +98,21 @@ private:
     bool groupSumsFromIndex() const;
     void readGroupSums();
     void readRangeSums();
+    bool recountStep();
     void finish();
     QVector<Value> sumsOf(const QVector<qint64> &units) const;
+    Parameters rowidParameters(int first, int count) const;
+
+    // Moves whenever rows may have been written: through this connection
+    // (its count of changed rows) or by another one (the file's data
+    // version).
+    struct ChangeStamp
+    {
+        qint64 ownChanges = 0;
+        qint64 otherCommits = 0;
+        bool operator==(const ChangeStamp &) const = default;
+    };
+    ChangeStamp changeStamp() const;
 
     std::shared_ptr<Database> m_db;
     ReportDefinition m_definition;
@@ -100,6 +123,8 @@ private:
     bool m_complete = false;
 
     // Where the reading stands until complete.
+    ChangeStamp m_startStamp;
+    RowidSet m_listed;        // every rowid in m_rowids
     QVector<Value> m_lastKey; // sort values and rowid of the last row read
     QByteArray m_lastGroup;   // the last group's value, encoded
     bool m_keysDone = false;
@@ -109,6 +134,8 @@ private:
     qint64 m_sumsAfter;
     bool m_sumsDone = false;
     QHash<QByteArray, QVector<qint64>> m_sums; // per encoded group value: units per total
+    int m_recountRow = -1;                      // the next row to sum again, once that began
+    QVector<QVector<qint64>> m_recounted;       // per group (one when ungrouped): units per total
 };
 
 } // namespace gavelry

@@ -17,6 +17,17 @@ QString stored(const QString &quoted)
     return u'+' + quoted;
 }
 
+// Numbered parameters ?1 ... ?count: SQLite looks every named one up among
+// the names before it, which for a few hundred of them costs more than the
+// read.
+QString numberedParameters(int count)
+{
+    QStringList placeholders;
+    for (int i = 1; i <= count; ++i)
+        placeholders << QStringLiteral("?%1").arg(i);
+    return placeholders.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 ReportQuery::ReportQuery(Database &db, const ReportDefinition &definition)
@@ -90,6 +101,11 @@ QString ReportQuery::groupSumsSql(bool nullGroup) const
         .arg(sumTerms(), m_table, m_group, nullGroup ? QStringLiteral("IS NULL") : QStringLiteral("= :group"));
 }
 
+QString ReportQuery::listedSumsSql(int count) const
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(sumTerms(), m_table, numberedParameters(count));
+}
+
 QString ReportQuery::nextRowidSql() const
 {
     return QStringLiteral("SELECT min(rowid) FROM %1 WHERE rowid > :after").arg(m_table);
@@ -112,13 +128,8 @@ QString ReportQuery::keySql(const QString &condition, int limit) const
 
 QString ReportQuery::rowsSql(int count) const
 {
-    // Numbered parameters: SQLite looks every named one up among the names
-    // before it, which for a few hundred of them costs more than the read.
-    QStringList placeholders;
-    for (int i = 1; i <= count; ++i)
-        placeholders << QStringLiteral("?%1").arg(i);
     return QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
-        .arg(m_columns.join(QStringLiteral(", ")), m_table, placeholders.join(QStringLiteral(", ")));
+        .arg(m_columns.join(QStringLiteral(", ")), m_table, numberedParameters(count));
 }
 
 } // namespace gavelry

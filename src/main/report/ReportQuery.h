@@ -44,6 +44,9 @@ public:
     // The same sums of one group's rows: those whose group value is :group,
     // or null.
     QString groupSumsSql(bool nullGroup) const;
+    // The same sums of `count` rows given as parameters "1" ... "count"
+    // (whichever group they belong to now).
+    QString listedSumsSql(int count) const;
     // The first rowid after :after (null at the end of the table).
     QString nextRowidSql() const;
     // rowid and the sort values as stored, in report order, of at most
