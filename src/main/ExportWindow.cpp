@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace gavelry {
 
@@ -53,12 +54,12 @@ ExportWindow::ExportWindow(QWidget *owner)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Export"), cboWhat);
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *exportButton = buttons->addButton(QStringLiteral("Export..."), QDialogButtonBox::ActionRole);
-    exportButton->setObjectName(QStringLiteral("cmdExport"));
-    exportButton->setDefault(true);
+    m_export = buttons->addButton(QStringLiteral("Export..."), QDialogButtonBox::ActionRole);
+    m_export->setObjectName(QStringLiteral("cmdExport"));
+    m_export->setDefault(true);
     QPushButton *close = buttons->addButton(QDialogButtonBox::Close);
     close->setObjectName(QStringLiteral("cmdClose"));
-    connect(exportButton, &QPushButton::clicked, this, &ExportWindow::exportChosen);
+    connect(m_export, &QPushButton::clicked, this, &ExportWindow::exportChosen);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -74,13 +75,23 @@ QStringList ExportWindow::chosenTables() const
 
 void ExportWindow::exportChosen()
 {
+    if (m_exporting)
+        return;
     const QString folder = Platform::instance().chooseFolder(
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), this);
     if (folder.isEmpty())
         return;
     qint64 rows = 0;
     bool done = false;
+    m_exporting = true;
+    m_export->setEnabled(false);
     trapped([&] { done = writeTables(folder, chosenTables(), &rows); });
+    m_exporting = false;
+    m_export->setEnabled(true);
+    if (std::exchange(m_closeAsked, false)) {
+        QDialog::reject();
+        return;
+    }
     if (done)
         showMessage(QStringLiteral("Exported %1 rows into %2.").arg(rows).arg(QDir::toNativeSeparators(folder)),
                     MsgIcon::Information, MsgButtons::Ok, this);
@@ -108,13 +119,21 @@ bool ExportWindow::writeTables(const QString &folder, const QStringList &tables,
             finished = exporter->writeMore(SliceRows);
             progress.setValue(int(qMin<qint64>(written + exporter->rowsWritten(), INT_MAX)));
             QCoreApplication::processEvents();
-            if (progress.wasCanceled())
+            if (progress.wasCanceled() || m_closeAsked)
                 return false; // the unfinished files are discarded with their exports
         }
         written += exporter->rowsWritten();
     }
     *rows = written;
     return true;
+}
+
+void ExportWindow::reject()
+{
+    if (m_exporting)
+        m_closeAsked = true;
+    else
+        QDialog::reject();
 }
 
 } // namespace gavelry

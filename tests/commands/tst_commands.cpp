@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -239,6 +240,8 @@ private Q_SLOTS:
     void exportWritesTheChosenTables_data();
     void exportWritesTheChosenTables();
     void exportCancelledLeavesNoFile();
+    void exportWindowHeldWhileWriting_data();
+    void exportWindowHeldWhileWriting();
 };
 
 // --- Menu bar and toolbar -----------------------------------------------
@@ -910,6 +913,74 @@ void CommandsTest::exportCancelledLeavesNoFile()
     QVERIFY(!canceller.isActive());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(app.platform->messageTexts(), QStringList());
+}
+
+void CommandsTest::exportWindowHeldWhileWriting_data()
+{
+    QTest::addColumn<QString>("interruption");
+    QTest::newRow("Close clicked") << "close";
+    QTest::newRow("Escape pressed") << "escape";
+    QTest::newRow("Export clicked again") << "export";
+}
+
+// The export hands the event loop a turn after every block, before its
+// progress dialog shows: the window's own buttons and keys still work
+// then. Closing the window stops the export as Cancel does (no file, no
+// message) and then closes it; Export does not start a second export
+// inside the first.
+void CommandsTest::exportWindowHeldWhileWriting()
+{
+    QFETCH(QString, interruption);
+    RunningApp app;
+    QVERIFY(app.window);
+    app.db->execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < 20000; ++i)
+        app.db->execute(QStringLiteral("INSERT INTO Contacts ([Name]) VALUES ('c%1')").arg(i));
+    app.db->execute(QStringLiteral("COMMIT"));
+    QTemporaryDir out;
+    app.platform->setNextFolder(out.path());
+    QPointer<QWidget> window;
+    bool interrupted = false;
+    QTimer interrupter;
+    interrupter.setInterval(0);
+    QObject::connect(&interrupter, &QTimer::timeout, [&] {
+        // Once the export runs, which is when its progress dialog exists.
+        if (!window || !window->findChild<QProgressDialog *>(QStringLiteral("dlgExportProgress")))
+            return;
+        interrupter.stop();
+        interrupted = true;
+        if (interruption == u"close")
+            QTest::mouseClick(test::child<QPushButton>(window, QStringLiteral("cmdClose")), Qt::LeftButton);
+        else if (interruption == u"escape")
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(test::child<QPushButton>(window, QStringLiteral("cmdExport")), Qt::LeftButton);
+    });
+    bool openAfterExport = false;
+    test::onNextModal(QStringLiteral("frmExport"), [&](QWidget *w) {
+        window = w;
+        test::child<QComboBox>(w, QStringLiteral("cboWhat"))->setCurrentIndex(2);
+        interrupter.start();
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdExport")), Qt::LeftButton);
+        openAfterExport = w->isVisible();
+        if (openAfterExport)
+            QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    app.action(QStringLiteral("mnuFileExport"))->trigger();
+
+    QVERIFY(interrupted);
+    QCOMPARE(app.platform->dialogs, QStringList{QStringLiteral("folder")});
+    const QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+    if (interruption == u"export") {
+        QVERIFY(openAfterExport);
+        QCOMPARE(files, QStringList{QStringLiteral("contacts.csv")});
+        QCOMPARE(app.platform->messages.size(), 1);
+        QVERIFY(app.platform->messages[0].text.startsWith(QStringLiteral("Exported 20000 rows")));
+    } else {
+        QVERIFY(!openAfterExport);
+        QCOMPARE(files, QStringList());
+        QCOMPARE(app.platform->messageTexts(), QStringList());
+    }
 }
 
 QTEST_MAIN(CommandsTest)
