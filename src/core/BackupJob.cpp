@@ -5,26 +5,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace gavelry::BackupJob {
 
 namespace {
 
-// Longest wait for the background copy to take its lock: its connection's
-// key derivation, on a machine that is very busy.
-constexpr int LockWaitMs = 5000;
-
 struct Running
 {
     std::unique_ptr<QThread> thread;
-    // Released once when the copy holds its lock or the backup has ended.
-    QSemaphore copying;
     std::atomic_bool cancel{false};
     // Raised by cancelAndWait, so a message posted by an earlier run is
     // dropped.
@@ -47,11 +39,11 @@ Running &running()
 
 // Empty when the backup was made (or was not needed).
 QString takeBackup(const QString &databaseFile, const QString &password, const QDateTime &now, int keep,
-                   const std::atomic_bool &cancel, const std::function<void()> &copying = {})
+                   const std::atomic_bool &cancel)
 {
     BackupStore store(databaseFile);
     try {
-        store.take(password, now, keep, cancel, copying);
+        store.take(password, now, keep, cancel);
         return {};
     } catch (const RuntimeError &error) {
         return failureText(store.folder(), error.description);
@@ -70,13 +62,9 @@ void start(const QString &databaseFile, const QString &password, const QDateTime
     Running &state = running();
     wait();
     state.cancel = false;
-    state.copying.acquire(state.copying.available());
     const int generation = state.generation;
     state.thread.reset(QThread::create([=, &state] {
-        auto released = std::make_shared<std::once_flag>();
-        const auto release = [released, &state] { std::call_once(*released, [&state] { state.copying.release(); }); };
-        const QString failure = takeBackup(databaseFile, password, now, keep, state.cancel, release);
-        release();
+        const QString failure = takeBackup(databaseFile, password, now, keep, state.cancel);
         if (failure.isEmpty() || state.cancel)
             return;
         QMetaObject::invokeMethod(
@@ -98,13 +86,6 @@ void runNow(const QString &databaseFile, const QString &password, const QDateTim
     const QString failure = takeBackup(databaseFile, password, now, keep, never);
     if (!failure.isEmpty())
         tell(failure);
-}
-
-void waitUntilCopying()
-{
-    Running &state = running();
-    if (state.thread && state.copying.tryAcquire(1, LockWaitMs))
-        state.copying.release();
 }
 
 void wait()

@@ -73,7 +73,7 @@ void BackupStore::setKeepCount(int count)
 }
 
 QString BackupStore::take(const QString &password, const QDateTime &now, int keep, const std::atomic_bool &cancel,
-                          const std::function<void()> &copying)
+                          const std::function<void(qint64 done, qint64 total)> &progress)
 {
     if (!QDir().mkpath(m_folder))
         raiseFileAccess(m_folder, QStringLiteral("the folder cannot be made"));
@@ -86,7 +86,7 @@ QString BackupStore::take(const QString &password, const QDateTime &now, int kee
         QFile::remove(partial);
         QFile::remove(factsFileOf(backup));
     });
-    const DatabaseBackup::SourceState source = DatabaseBackup::snapshot(m_databaseFile, password, partial, cancel, copying);
+    const DatabaseBackup::SourceState source = DatabaseBackup::snapshot(m_databaseFile, password, partial, cancel, progress);
     const QHash<QString, qint64> rows = DatabaseBackup::verify(partial, password, countedTables(), &cancel);
     writeFacts(backup, now, source, rows);
     if (!QFile::rename(partial, backup))

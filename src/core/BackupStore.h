@@ -53,9 +53,10 @@ public:
     // (0: prunes nothing). Returns its path; empty when the file has not
     // changed since the newest backup, which then already is its copy.
     // Raises a RuntimeError naming the folder when the copy cannot be made.
-    // `copying` is called once no writer can change the file any more.
+    // The program may write meanwhile (see DatabaseBackup::snapshot):
+    // `progress` is told the bytes copied as the copy goes on.
     QString take(const QString &password, const QDateTime &now, int keep, const std::atomic_bool &cancel,
-                 const std::function<void()> &copying = {});
+                 const std::function<void(qint64 done, qint64 total)> &progress = {});
     // The verified backups, newest first.
     QList<BackupEntry> list() const;
     // Deletes all but the newest `keep` backups, and left-over partial copies.

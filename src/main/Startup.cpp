@@ -117,7 +117,6 @@ MainWindow *startUp()
         mainWindow->load();
 
         splash.reset();
-        BackupJob::waitUntilCopying();
         mainWindow->showMaximized();
     });
     splash.reset();

@@ -200,12 +200,14 @@ private Q_SLOTS:
         QFETCH(QString, says);
         RunningApp app;
         QVERIFY(app.window);
+        // The start-up backup, which this one must not race, is of the file
+        // before these rows (a copy that runs while rows are saved starts again).
+        BackupJob::wait();
         app.db->execute(QStringLiteral("BEGIN"));
         for (int i = 0; i < 2000; ++i)
             app.db->execute(QStringLiteral("INSERT INTO buying ([ID]) VALUES ('B%1')").arg(i));
         app.db->execute(QStringLiteral("COMMIT"));
         std::atomic_bool never{false};
-        BackupJob::wait(); // the start-up backup, which this one must not race
         const QString backup = BackupStore(app.folder.databasePath()).take(Password, QDateTime::currentDateTime(), 0, never);
         QVERIFY(!backup.isEmpty());
         app.db->execute(QStringLiteral("INSERT INTO buying ([ID]) VALUES ('later')"));

@@ -15,8 +15,11 @@
 #include "core/db/DatabaseBackup.h"
 #include "core/db/RecordSet.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
 
@@ -160,6 +163,79 @@ private Q_SLOTS:
         QCOMPARE(rows, QList<qint64>({6, 5, 4, 3}));
         QCOMPARE(QFileInfo(entries[0].file).fileName(), QStringLiteral("Biddery-2026-12-15_090400-2.mdb"));
         QCOMPARE(filesIn(store.folder()).size(), 8);
+    }
+
+    // The program saves while the copy runs: the save goes through at once
+    // (the copy holds the file only for a moment at a time), and the copy
+    // that comes out is one verified state of the file: the one after the
+    // save, since the copy starts again once another connection commits.
+    void saveWhileCopying_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::newRow("new row through a record set") << true;
+        QTest::newRow("row edited through a record set") << false;
+    }
+
+    void saveWhileCopying()
+    {
+        QFETCH(bool, newRow);
+        TestAppFolder folder;
+        auto live = folder.openAsApplication();
+        addBuyingRows(*live, 20000);
+        QVERIFY2(QFileInfo(folder.databasePath()).size() > 2 << 20, "the copy must take more than one step");
+        BackupStore store(folder.databasePath());
+
+        // The copy waits after its first step until the save has been made.
+        std::atomic_bool copying{false};
+        std::atomic_bool saved{false};
+        QString backup;
+        RuntimeError failure;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            try {
+                backup = store.take(Password, at(0), 10, NoCancel, [&](qint64 done, qint64 total) {
+                    if (done == total || copying.exchange(true))
+                        return;
+                    const QDeadlineTimer deadline(10000);
+                    while (!saved && !deadline.hasExpired())
+                        QThread::msleep(1);
+                });
+            } catch (const RuntimeError &e) {
+                failure = e;
+            }
+        }));
+        worker->start();
+        const QDeadlineTimer started(10000);
+        while (!copying && !started.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(copying);
+
+        QElapsedTimer saving;
+        saving.start();
+        const int code = errorCodeOf([&] {
+            const auto rs = live->openRecordSet(QStringLiteral("SELECT * FROM buying ORDER BY [ID]"));
+            if (newRow) {
+                rs->addNew();
+                rs->setField(QStringLiteral("ID"), Value(QStringLiteral("saved")));
+            } else {
+                rs->edit();
+            }
+            rs->setField(QStringLiteral("Item"), Value(QStringLiteral("Tin car")));
+            rs->update();
+        });
+        const qint64 savingMs = saving.elapsed();
+        saved = true;
+        worker->wait();
+
+        QCOMPARE(code, 0);
+        QVERIFY2(savingMs < 500, qPrintable(QStringLiteral("the save took %1 ms").arg(savingMs)));
+        QCOMPARE(failure.code, 0);
+        QCOMPARE(countIn(backup, QStringLiteral("buying")), newRow ? 20001 : 20000);
+        Database::OpenOptions options;
+        options.readOnly = true;
+        options.password = Password;
+        QCOMPARE(count(*Database::open(backup, options), QStringLiteral("buying WHERE [Item] = 'Tin car'")), 1);
+        // Its facts are those of the state it holds: the file is unchanged since.
+        QVERIFY(store.take(Password, at(1), 10, NoCancel).isEmpty());
     }
 
     // A backups folder that cannot be written, or a disk that fills up:
