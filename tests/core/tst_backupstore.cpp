@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
 #include <QThread>
 #include <QtTest>
 
@@ -236,6 +237,70 @@ private Q_SLOTS:
         QCOMPARE(count(*Database::open(backup, options), QStringLiteral("buying WHERE [Item] = 'Tin car'")), 1);
         // Its facts are those of the state it holds: the file is unchanged since.
         QVERIFY(store.take(Password, at(1), 10, NoCancel).isEmpty());
+    }
+
+    // The order backups were taken in, whatever the clock said: a copy
+    // taken after the clock ran ahead, or in the repeated hour of the change
+    // to winter time, is still the newest. It is kept, and it is what the
+    // next start compares the file with. Backups from before the numbering
+    // rank below the numbered ones, among themselves by their time.
+    void orderIsTheOrderTaken_data()
+    {
+        QTest::addColumn<QList<QDateTime>>("times");
+        QTest::addColumn<int>("unnumbered"); // the first n facts files lose their number
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QList<qint64>>("rows"); // of the backups kept, newest first
+
+        const QDate day(2026, 12, 15);
+        const auto time = [](const QDate &date, int hour, int minute) { return QDateTime(date, QTime(hour, minute)); };
+        QTest::newRow("clock ahead, then right again")
+            << QList<QDateTime>{time(day, 10, 0), time(day, 11, 1), time(day, 9, 2)} << 0 << 2
+            << QList<qint64>{3, 2};
+        const QDate winterTime(2026, 11, 1); // 1:00 to 1:59 twice in New York
+        QTest::newRow("the repeated hour")
+            << QList<QDateTime>{time(winterTime, 1, 50), time(winterTime, 1, 10)} << 0 << 1 << QList<qint64>{2};
+        QTest::newRow("clock set back to the same second")
+            << QList<QDateTime>{time(day, 9, 0), time(day, 9, 0), time(day, 9, 0)} << 0 << 3
+            << QList<qint64>{3, 2, 1};
+        QTest::newRow("after backups from before the numbering")
+            << QList<QDateTime>{time(day, 9, 5), time(day, 9, 0), time(day, 8, 0)} << 2 << 2
+            << QList<qint64>{3, 1};
+    }
+
+    void orderIsTheOrderTaken()
+    {
+        QFETCH(QList<QDateTime>, times);
+        QFETCH(int, unnumbered);
+        QFETCH(int, keep);
+        QFETCH(QList<qint64>, rows);
+        TestAppFolder folder;
+        auto db = folder.openSecondConnection();
+        BackupStore store(folder.databasePath());
+
+        QString last;
+        for (int i = 0; i < times.size(); ++i) {
+            addBuying(*db, QStringLiteral("B%1").arg(i));
+            last = store.take(Password, times[i], keep, NoCancel);
+            QVERIFY2(QFileInfo::exists(last), qPrintable(last));
+            if (i < unnumbered) {
+                QSettings facts(QFileInfo(last).path() + u'/' + QFileInfo(last).completeBaseName() + QStringLiteral(".ini"),
+                                QSettings::IniFormat);
+                QVERIFY(facts.contains(QStringLiteral("sequence")));
+                facts.remove(QStringLiteral("sequence"));
+            }
+        }
+
+        const QList<BackupEntry> entries = store.list();
+        QList<qint64> kept;
+        QStringList names;
+        for (const BackupEntry &entry : entries) {
+            kept << entry.rows.value(QStringLiteral("buying"));
+            names << QFileInfo(entry.file).fileName();
+        }
+        QCOMPARE(kept, rows);
+        QCOMPARE(entries[0].file, last);
+        QCOMPARE(names.removeDuplicates(), 0);
+        QVERIFY(store.take(Password, times.last().addSecs(1), keep, NoCancel).isEmpty());
     }
 
     // A backups folder that cannot be written, or a disk that fills up:
