@@ -37,22 +37,41 @@ Running &running()
     return state;
 }
 
-// Empty when the backup was made (or was not needed).
+// What went wrong; empty when the backup was made (or was not needed).
 QString takeBackup(const QString &databaseFile, const QString &password, const QDateTime &now, int keep,
                    const std::atomic_bool &cancel)
 {
-    BackupStore store(databaseFile);
     try {
-        store.take(password, now, keep, cancel);
+        BackupStore(databaseFile).take(password, now, keep, cancel);
         return {};
     } catch (const RuntimeError &error) {
-        return failureText(store.folder(), error.description);
+        return error.description;
     }
 }
 
 void tell(const QString &text)
 {
     showMessage(text, MsgIcon::Exclamation);
+}
+
+bool askYes(const QString &text)
+{
+    return showMessage(text, MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes;
+}
+
+QString retryBeforeUpgradeText(const QString &reason)
+{
+    return QStringLiteral("Gavelry has to update your database, but could not back it up first: %1\n"
+                          "Make room on the disk or make the folder writable and choose Yes to try again, "
+                          "or No to go on without a backup.")
+        .arg(reason);
+}
+
+QString upgradeWithoutBackupText()
+{
+    return QStringLiteral("Update your database without a backup? If the update fails, the database as it was "
+                          "before cannot be restored.\n"
+                          "Choose No to close Gavelry; your database has not been changed.");
 }
 
 } // namespace
@@ -64,9 +83,10 @@ void start(const QString &databaseFile, const QString &password, const QDateTime
     state.cancel = false;
     const int generation = state.generation;
     state.thread.reset(QThread::create([=, &state] {
-        const QString failure = takeBackup(databaseFile, password, now, keep, state.cancel);
-        if (failure.isEmpty() || state.cancel)
+        const QString reason = takeBackup(databaseFile, password, now, keep, state.cancel);
+        if (reason.isEmpty() || state.cancel)
             return;
+        const QString failure = failureText(BackupStore(databaseFile).folder(), reason);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [failure, generation, &state] {
@@ -79,13 +99,17 @@ void start(const QString &databaseFile, const QString &password, const QDateTime
     state.thread->start(QThread::LowPriority);
 }
 
-void runNow(const QString &databaseFile, const QString &password, const QDateTime &now, int keep)
+bool runBeforeUpgrade(const QString &databaseFile, const QString &password, const QDateTime &now, int keep)
 {
     wait();
     const std::atomic_bool never{false};
-    const QString failure = takeBackup(databaseFile, password, now, keep, never);
-    if (!failure.isEmpty())
-        tell(failure);
+    for (;;) {
+        const QString reason = takeBackup(databaseFile, password, now, keep, never);
+        if (reason.isEmpty())
+            return true;
+        if (!askYes(retryBeforeUpgradeText(reason)))
+            return askYes(upgradeWithoutBackupText());
+    }
 }
 
 void wait()

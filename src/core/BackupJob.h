@@ -15,8 +15,11 @@ namespace BackupJob {
 
 // Starts the backup of `databaseFile` in the background.
 void start(const QString &databaseFile, const QString &password, const QDateTime &now, int keep);
-// Takes it here and now: before a schema upgrade writes to the file.
-void runNow(const QString &databaseFile, const QString &password, const QDateTime &now, int keep);
+// Takes it here and now: before a schema upgrade writes to the file. When
+// the copy cannot be made the user chooses: try again (after making room),
+// or go on without a copy once warned. False when he stops there: then
+// nothing may write to the file.
+bool runBeforeUpgrade(const QString &databaseFile, const QString &password, const QDateTime &now, int keep);
 // Waits for a running backup to end.
 void wait();
 // Stops a running backup (its partial copy is removed) and waits for it;
