@@ -112,6 +112,12 @@ bool runBeforeUpgrade(const QString &databaseFile, const QString &password, cons
     }
 }
 
+bool isRunning()
+{
+    const Running &state = running();
+    return state.thread && !state.thread->isFinished();
+}
+
 void wait()
 {
     Running &state = running();

@@ -20,6 +20,8 @@ void start(const QString &databaseFile, const QString &password, const QDateTime
 // or go on without a copy once warned. False when he stops there: then
 // nothing may write to the file.
 bool runBeforeUpgrade(const QString &databaseFile, const QString &password, const QDateTime &now, int keep);
+// Whether a background backup is still running.
+bool isRunning();
 // Waits for a running backup to end.
 void wait();
 // Stops a running backup (its partial copy is removed) and waits for it;
