@@ -33,6 +33,14 @@
 //   gavelry-bench backup FOLDER REPS
 //       Times REPS backups of the folder's database (copy, then check), each
 //       after a one-row change so that none is skipped.
+//   gavelry-bench savecopy FOLDER
+//       Changes one row, drops the file from the page cache, starts up (the
+//       start-up backup then copies the file in the background) and saves an
+//       edit of the buying list's current row 100 ms after the window
+//       shows: whether the save succeeded and how long it took, the longest
+//       stall of the event loop from the save until the backup has ended
+//       (and before the save, apart), and whether the backup holds the
+//       state before or after the save.
 //   gavelry-bench lists FOLDER REPS [READ_REPS]
 //       Times REPS opens of the main window's four lists on the shared
 //       database handle, then READ_REPS (default 1, 0 for none) such opens
@@ -80,7 +88,9 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -676,6 +686,102 @@ int runBackup(const QString &folder, int reps)
     return 0;
 }
 
+// Sees every turn of the event loop with a zero timer: the longest gap
+// between two (or from its start to the first) is the longest time the
+// window could not react.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_sinceTick.start();
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            longestMs = std::max(longestMs, msSince(m_sinceTick));
+            m_sinceTick.restart();
+        });
+        m_timer.start();
+    }
+    double longestMs = 0;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+};
+
+// Asks the kernel to forget the file's cached pages, so that the next read
+// comes from the disk as on a start after the machine was switched on.
+bool dropFromPageCache(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool dropped = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
+}
+
+int runSaveWhileCopying(const QString &folder)
+{
+    prepareApplication(folder);
+    const QString file = QDir(folder).filePath(QStringLiteral("Biddery.mdb"));
+    // A start copies only a file changed since its newest backup; one
+    // backup kept, so that repeated runs do not fill the disk.
+    openFolderDatabase(folder)->execute(QStringLiteral("UPDATE userinfo SET Zip = :z"),
+                                        {{QStringLiteral("z"), Value(QString::number(QDateTime::currentMSecsSinceEpoch()))}});
+    BackupStore::setKeepCount(1);
+    const bool uncached = dropFromPageCache(file);
+
+    MainWindow *window = startUpOrFail();
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    const bool copying = BackupJob::isRunning();
+    StallProbe probe;
+    const QString saved = QStringLiteral("saved %1").arg(QDateTime::currentMSecsSinceEpoch());
+    double saveMs = -1;
+    int saveCode = -1;
+    double stallBeforeSave = 0;
+    QTimer::singleShot(100, [&] {
+        // The window's first frame is start-up's (a): counted apart, so
+        // that the stall from here on is the save's and the backup's.
+        stallBeforeSave = probe.longestMs;
+        probe.longestMs = 0;
+        Stopwatch watch;
+        try {
+            const auto rs = window->dataSource(2)->recordset();
+            rs->edit();
+            rs->setField(QStringLiteral("Item"), Value(saved));
+            rs->update();
+            saveCode = 0;
+        } catch (const RuntimeError &e) {
+            saveCode = e.code;
+        }
+        saveMs = watch.wallMs();
+    });
+    QDeadlineTimer deadline(600000);
+    while ((saveMs < 0 || BackupJob::isRunning()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double backupMs = msSince(sinceShown);
+    BackupJob::wait();
+
+    const QList<BackupEntry> backups = BackupStore(file).list();
+    QString state = QStringLiteral("none");
+    if (!backups.isEmpty()) {
+        Database::OpenOptions options;
+        options.readOnly = true;
+        options.password = DeploymentSettings::databasePassword(folder);
+        const auto rs = Database::open(backups.first().file, options)
+                            ->openRecordSet(QStringLiteral("SELECT count(*) FROM buying WHERE [Item] = :item"),
+                                            RecordSetType::Snapshot, {{QStringLiteral("item"), Value(saved)}});
+        state = rs->field(0).toInt64() == 1 ? QStringLiteral("after_save") : QStringLiteral("before_save");
+    }
+    out() << "savecopy uncached " << int(uncached) << " copying_at_show " << int(copying) << " save_code " << saveCode
+          << " save_ms " << ms(saveMs) << " stall_before_save_ms " << ms(stallBeforeSave) << " stall_ms "
+          << ms(probe.longestMs) << " backup_done_ms " << ms(backupMs) << " backup_state " << state << " backup_bytes "
+          << QFileInfo(file).size() << Qt::endl;
+    return saveCode == 0 && CountingPlatform::messages == 0 && state != u"none" ? 0 : 1;
+}
+
 int usage()
 {
     QTextStream(stderr) << "usage: gavelry-bench generate FOLDER ROWS [PASSWORD]\n"
@@ -685,6 +791,7 @@ int usage()
                            "       gavelry-bench report|reportread FOLDER REPS\n"
                            "       gavelry-bench export FOLDER\n"
                            "       gavelry-bench scroll FOLDER\n"
+                           "       gavelry-bench savecopy FOLDER\n"
                            "       gavelry-bench view|backup FOLDER REPS\n";
     return 2;
 }
@@ -739,6 +846,8 @@ int main(int argc, char *argv[])
             return runExport(folder);
         if (mode == u"scroll")
             return runScroll(folder);
+        if (mode == u"savecopy")
+            return runSaveWhileCopying(folder);
         if (mode == u"view")
             return runView(folder, qMax(1, number));
         if (mode == u"lists")

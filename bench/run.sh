@@ -2,6 +2,7 @@
 # Runs Gavelry's benchmarks and prints a table of medians and ratios.
 #
 #   bench/run.sh BUILD_DIR        (what `make bench` runs after building)
+#   bench/run.sh BUILD_DIR o      figure (o) alone, on the large folder only
 #
 # Builds nothing: BUILD_DIR/bench/gavelry-bench must exist. Generates three
 # application folders in a temporary directory (removed at the end):
@@ -14,11 +15,12 @@
 # database, default 9), BENCH_REPS (in-process repetitions, default 11),
 # BENCH_ROUNDS (rounds of the engine/shell comparison, each with one full
 # read of every list row by both, default 3), BENCH_BACKUP_REPS (backups
-# per database after a warm-up one, default 1), BENCH_KEEP=1 keeps the
-# temporary directory.
+# per database after a warm-up one, default 1), BENCH_SAVE_RUNS (start-ups
+# of figure (o), default 3), BENCH_KEEP=1 keeps the temporary directory.
 set -euo pipefail
 
 build=${1:-build}
+only=${2:-}
 bin=$build/bench/gavelry-bench
 if [[ ! -x $bin ]]; then
     echo "bench/run.sh: $bin is missing; build the 'benchmarks' target first (make bench)" >&2
@@ -69,10 +71,43 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r + 0 <= t + 0) ? "met" : "NOT met" }'; }
 fmt() { awk -v v="$1" 'BEGIN { if (v == "nan") print "n/a"; else if (v < 10) printf "%.3f", v; else if (v < 100) printf "%.1f", v; else printf "%.0f", v }'; }
 
+# (o): a save 100 ms after the window shows, while the start-up backup copies
+# the file (changed, and dropped from the page cache, before each start):
+# BENCH_SAVE_RUNS start-ups on the large folder. Prints the figure's rows.
+save_figure() {
+    local out="" line
+    echo "save while the start-up backup copies: ${BENCH_SAVE_RUNS:-3} start-ups ..." >&2
+    for ((i = 0; i < ${BENCH_SAVE_RUNS:-3}; i++)); do
+        line=$(run savecopy "$work/large")
+        echo "  $line" >&2
+        out+="$line"$'\n'
+    done
+    local save stall first done_ms
+    save=$(awk '{ for (i = 1; i < NF; i++) if ($i == "save_ms") print $(i + 1) }' <<<"$out" | median)
+    stall=$(awk '{ for (i = 1; i < NF; i++) if ($i == "stall_ms") print $(i + 1) }' <<<"$out" | median)
+    first=$(awk '{ for (i = 1; i < NF; i++) if ($i == "stall_before_save_ms") print $(i + 1) }' <<<"$out" | median)
+    done_ms=$(awk '{ for (i = 1; i < NF; i++) if ($i == "backup_done_ms") print $(i + 1) }' <<<"$out" | median)
+    row "(o) save 100 ms after the window shows, ${rows} rows" "" "$(fmt "$save")" "" \
+        "all saved: $(grep -c 'save_code 0 ' <<<"$out")/${BENCH_SAVE_RUNS:-3}"
+    row "(o)   longest stall, save to backup ended" "" "$(fmt "$stall")" "" "<= 100 ms: $(verdict "$stall" 100)"
+    row "(o)   longest stall, window shown to save" "" "$(fmt "$first")" "" ""
+    row "(o)   window shown to backup ended" "" "$(fmt "$done_ms")" "" \
+        "state after the save: $(grep -c 'backup_state after_save' <<<"$out")/${BENCH_SAVE_RUNS:-3}"
+}
+row() { printf '%-46s %12s %12s %9s  %s\n' "$@"; }
+
 started=$(date +%s)
 echo "Gavelry benchmarks: $(date '+%Y-%m-%d %H:%M %Z') on $(uname -n), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "generating application folders in $work ..."
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+if [[ $only == o ]]; then
+    echo "  large: $(run generate "$work/large" "$rows" "$password")"
+    echo
+    echo "Medians; times in ms."
+    save_figure
+    echo "took $(($(date +%s) - started)) s"
+    exit 0
+fi
 for folder_rows in delivered:0 small:100 thousand:1000 large:$rows; do
     name=${folder_rows%%:*}
     out=$(run generate "$work/$name" "${folder_rows#*:}" "$password")
@@ -183,6 +218,7 @@ view_l=$(run view "$work/large" "$reps")
 scroll_l=$(run scroll "$work/large")
 backup_s=${backup_out[small]}
 backup_l=${backup_out[large]}
+save_rows=$(save_figure)
 
 m() { series "$1" "$2" | median; }
 sd=$(med "${shown[delivered]}"); sl=$(med "${shown[large]}")
@@ -205,7 +241,6 @@ list_rows=$(awk '$1 == "rows" && !seen[$2]++ { printf "%s%s", sep, $3; sep = "+"
 ending_rows_s=$(awk '$1 == "ending_rows" { print $2 }' <<<"$ending_s")
 ending_rows_l=$(awk '$1 == "ending_rows" { print $2 }' <<<"$ending_l")
 
-row() { printf '%-46s %12s %12s %9s  %s\n' "$@"; }
 echo
 echo "Medians; ratio = right column / left column. Times in ms."
 row "" "delivered" "${rows}x2 rows" "ratio" "target"
@@ -273,6 +308,7 @@ row "(m)   steps, all the way down" "" "$(field "$scroll_l" scroll_steps), $(fmt
 row "(n) backup: copy and check, background thread" "$(fmt "$bks")" "$(fmt "$bkl")" "$(ratio "$bkl" "$bks")" ""
 row "(n)   file size (MiB)" "$(mib "$(($(field "$backup_s" backup_bytes) / 1024))")" \
     "$(mib "$(($(field "$backup_l" backup_bytes) / 1024))")" "" ""
+echo "$save_rows"
 echo
 # (k) needs no generated folder: its own FTP server and pictures.
 echo "(k) $("$build/bench/gavelry-upload-bench" "$source_dir" 9)"

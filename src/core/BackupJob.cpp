@@ -5,26 +5,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace gavelry::BackupJob {
 
 namespace {
 
-// Longest wait for the background copy to take its lock: its connection's
-// key derivation, on a machine that is very busy.
-constexpr int LockWaitMs = 5000;
-
 struct Running
 {
     std::unique_ptr<QThread> thread;
-    // Released once when the copy holds its lock or the backup has ended.
-    QSemaphore copying;
     std::atomic_bool cancel{false};
     // Raised by cancelAndWait, so a message posted by an earlier run is
     // dropped.
@@ -45,22 +37,41 @@ Running &running()
     return state;
 }
 
-// Empty when the backup was made (or was not needed).
+// What went wrong; empty when the backup was made (or was not needed).
 QString takeBackup(const QString &databaseFile, const QString &password, const QDateTime &now, int keep,
-                   const std::atomic_bool &cancel, const std::function<void()> &copying = {})
+                   const std::atomic_bool &cancel)
 {
-    BackupStore store(databaseFile);
     try {
-        store.take(password, now, keep, cancel, copying);
+        BackupStore(databaseFile).take(password, now, keep, cancel);
         return {};
     } catch (const RuntimeError &error) {
-        return failureText(store.folder(), error.description);
+        return error.description;
     }
 }
 
 void tell(const QString &text)
 {
     showMessage(text, MsgIcon::Exclamation);
+}
+
+bool askYes(const QString &text)
+{
+    return showMessage(text, MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes;
+}
+
+QString retryBeforeUpgradeText(const QString &reason)
+{
+    return QStringLiteral("Gavelry has to update your database, but could not back it up first: %1\n"
+                          "Make room on the disk or make the folder writable and choose Yes to try again, "
+                          "or No to go on without a backup.")
+        .arg(reason);
+}
+
+QString upgradeWithoutBackupText()
+{
+    return QStringLiteral("Update your database without a backup? If the update fails, the database as it was "
+                          "before cannot be restored.\n"
+                          "Choose No to close Gavelry; your database has not been changed.");
 }
 
 } // namespace
@@ -70,15 +81,12 @@ void start(const QString &databaseFile, const QString &password, const QDateTime
     Running &state = running();
     wait();
     state.cancel = false;
-    state.copying.acquire(state.copying.available());
     const int generation = state.generation;
     state.thread.reset(QThread::create([=, &state] {
-        auto released = std::make_shared<std::once_flag>();
-        const auto release = [released, &state] { std::call_once(*released, [&state] { state.copying.release(); }); };
-        const QString failure = takeBackup(databaseFile, password, now, keep, state.cancel, release);
-        release();
-        if (failure.isEmpty() || state.cancel)
+        const QString reason = takeBackup(databaseFile, password, now, keep, state.cancel);
+        if (reason.isEmpty() || state.cancel)
             return;
+        const QString failure = failureText(BackupStore(databaseFile).folder(), reason);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [failure, generation, &state] {
@@ -91,20 +99,23 @@ void start(const QString &databaseFile, const QString &password, const QDateTime
     state.thread->start(QThread::LowPriority);
 }
 
-void runNow(const QString &databaseFile, const QString &password, const QDateTime &now, int keep)
+bool runBeforeUpgrade(const QString &databaseFile, const QString &password, const QDateTime &now, int keep)
 {
     wait();
     const std::atomic_bool never{false};
-    const QString failure = takeBackup(databaseFile, password, now, keep, never);
-    if (!failure.isEmpty())
-        tell(failure);
+    for (;;) {
+        const QString reason = takeBackup(databaseFile, password, now, keep, never);
+        if (reason.isEmpty())
+            return true;
+        if (!askYes(retryBeforeUpgradeText(reason)))
+            return askYes(upgradeWithoutBackupText());
+    }
 }
 
-void waitUntilCopying()
+bool isRunning()
 {
-    Running &state = running();
-    if (state.thread && state.copying.tryAcquire(1, LockWaitMs))
-        state.copying.release();
+    const Running &state = running();
+    return state.thread && !state.thread->isFinished();
 }
 
 void wait()

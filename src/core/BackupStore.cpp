@@ -25,12 +25,13 @@ QString factsFileOf(const QString &backup)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ini"));
 }
 
-void writeFacts(const QString &backup, const QDateTime &taken, const DatabaseBackup::SourceState &source,
-                const QHash<QString, qint64> &rows)
+void writeFacts(const QString &backup, const QDateTime &taken, qint64 sequence,
+                const DatabaseBackup::SourceState &source, const QHash<QString, qint64> &rows)
 {
     const QString factsFile = factsFileOf(backup);
     QSettings facts(factsFile, QSettings::IniFormat);
     facts.setValue(QStringLiteral("taken"), taken.toString(Qt::ISODateWithMs));
+    facts.setValue(QStringLiteral("sequence"), sequence);
     facts.setValue(QStringLiteral("source/bytes"), source.bytes);
     facts.setValue(QStringLiteral("source/modified"), source.modified.toMSecsSinceEpoch());
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
@@ -73,12 +74,16 @@ void BackupStore::setKeepCount(int count)
 }
 
 QString BackupStore::take(const QString &password, const QDateTime &now, int keep, const std::atomic_bool &cancel,
-                          const std::function<void()> &copying)
+                          const std::function<void(qint64 done, qint64 total)> &progress)
 {
     if (!QDir().mkpath(m_folder))
         raiseFileAccess(m_folder, QStringLiteral("the folder cannot be made"));
-    if (unchanged(list()))
+    const QList<BackupEntry> backups = list();
+    if (unchanged(backups))
         return {};
+    // The wall clock may stand behind the newest backup's time (set back,
+    // the repeated hour of a change to winter time): the number does not.
+    const qint64 sequence = backups.isEmpty() ? 1 : backups.first().sequence + 1;
 
     const QString backup = QDir(m_folder).filePath(newFileName(now));
     const QString partial = backup + QStringLiteral(".part");
@@ -86,15 +91,15 @@ QString BackupStore::take(const QString &password, const QDateTime &now, int kee
         QFile::remove(partial);
         QFile::remove(factsFileOf(backup));
     });
-    const DatabaseBackup::SourceState source = DatabaseBackup::snapshot(m_databaseFile, password, partial, cancel, copying);
+    const DatabaseBackup::SourceState source = DatabaseBackup::snapshot(m_databaseFile, password, partial, cancel, progress);
     const QHash<QString, qint64> rows = DatabaseBackup::verify(partial, password, countedTables(), &cancel);
-    writeFacts(backup, now, source, rows);
+    writeFacts(backup, now, sequence, source, rows);
     if (!QFile::rename(partial, backup))
         raiseFileAccess(backup, QStringLiteral("the verified copy cannot be given its name"));
     removeLeftovers.dismiss();
 
     if (keep > 0)
-        prune(keep);
+        prune(keep, backup);
     return backup;
 }
 
@@ -110,6 +115,7 @@ QList<BackupEntry> BackupStore::list() const
         entry.taken = QDateTime::fromString(facts.value(QStringLiteral("taken")).toString(), Qt::ISODateWithMs);
         if (!entry.taken.isValid())
             entry.taken = info.lastModified();
+        entry.sequence = facts.value(QStringLiteral("sequence"), 0).toLongLong();
         entry.sourceBytes = facts.value(QStringLiteral("source/bytes"), -1).toLongLong();
         entry.sourceModified = facts.value(QStringLiteral("source/modified"), -1).toLongLong();
         for (const QString &table : countedTables()) {
@@ -120,9 +126,11 @@ QList<BackupEntry> BackupStore::list() const
         }
         entries << entry;
     }
-    // Two backups taken within one second differ by a "-n" suffix: the
-    // longer name is the later one.
+    // Among backups taken before they were numbered, two taken within one
+    // second differ by a "-n" suffix: the longer name is the later one.
     std::sort(entries.begin(), entries.end(), [](const BackupEntry &a, const BackupEntry &b) {
+        if (a.sequence != b.sequence)
+            return a.sequence > b.sequence;
         if (a.taken != b.taken)
             return a.taken > b.taken;
         if (a.file.size() != b.file.size())
@@ -132,10 +140,12 @@ QList<BackupEntry> BackupStore::list() const
     return entries;
 }
 
-void BackupStore::prune(int keep) const
+void BackupStore::prune(int keep, const QString &spare) const
 {
     const QList<BackupEntry> entries = list();
     for (qsizetype i = keep; i < entries.size(); ++i) {
+        if (entries[i].file == spare)
+            continue;
         QFile::remove(entries[i].file);
         QFile::remove(factsFileOf(entries[i].file));
     }
@@ -149,6 +159,7 @@ QString BackupStore::newFileName(const QDateTime &now) const
     const QString stem = m_baseName + u'-' + now.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
     const QDir dir(m_folder);
     QString name = stem + QStringLiteral(".mdb");
+    // Two backups in one second, or a clock set back to a time taken before.
     for (int n = 2; dir.exists(name) || dir.exists(name + QStringLiteral(".part")); ++n)
         name = stem + u'-' + QString::number(n) + QStringLiteral(".mdb");
     return name;

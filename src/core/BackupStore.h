@@ -15,7 +15,13 @@ namespace gavelry {
 struct BackupEntry
 {
     QString file;
+    // The local time it was taken, as the user reads it; the clock may have
+    // been wrong or set back since, so backups are ordered by `sequence`.
     QDateTime taken;
+    // Its place in the order the backups were taken: 1 for the first, one
+    // more than the newest for every later one; 0 for a backup taken before
+    // they were numbered.
+    qint64 sequence = 0;
     qint64 bytes = 0;
     // Rows of each counted table when the copy was verified; empty when
     // its facts file is missing.
@@ -50,16 +56,20 @@ public:
     static void setKeepCount(int count);
 
     // Takes, verifies and records a backup, then keeps the newest `keep`
-    // (0: prunes nothing). Returns its path; empty when the file has not
+    // (0: prunes nothing), the one just taken always among them; `now`
+    // names it. Returns its path; empty when the file has not
     // changed since the newest backup, which then already is its copy.
     // Raises a RuntimeError naming the folder when the copy cannot be made.
-    // `copying` is called once no writer can change the file any more.
+    // The program may write meanwhile (see DatabaseBackup::snapshot):
+    // `progress` is told the bytes copied as the copy goes on.
     QString take(const QString &password, const QDateTime &now, int keep, const std::atomic_bool &cancel,
-                 const std::function<void()> &copying = {});
-    // The verified backups, newest first.
+                 const std::function<void(qint64 done, qint64 total)> &progress = {});
+    // The verified backups, newest first: by sequence, those taken before
+    // backups were numbered last, by the time they were taken.
     QList<BackupEntry> list() const;
-    // Deletes all but the newest `keep` backups, and left-over partial copies.
-    void prune(int keep) const;
+    // Deletes all but the newest `keep` backups and `spare`, and left-over
+    // partial copies.
+    void prune(int keep, const QString &spare = {}) const;
 
 private:
     QString newFileName(const QDateTime &now) const;

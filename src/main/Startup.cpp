@@ -64,16 +64,17 @@ bool useInstalledLayout()
     return true;
 }
 
-// Every start keeps a copy of the file as it was before this run wrote
-// anything. A schema upgrade is about to write, so its copy is made first;
-// otherwise the copy is made in the background while the window comes up.
-void backUp(const std::shared_ptr<Database> &database, const QString &databaseFile, const QString &password)
+// Every start keeps a copy of the file. A schema upgrade is about to write,
+// so its copy is made first, and without one the upgrade runs only when the
+// user chooses so; otherwise the copy is made in the background while the
+// window comes up. False when start-up is to stop, the file unchanged.
+bool backUp(const std::shared_ptr<Database> &database, const QString &databaseFile, const QString &password)
 {
     const int keep = BackupStore::keepCount();
     if (database->userVersion() < SchemaUpgrade::newestVersion())
-        BackupJob::runNow(databaseFile, password, Clock::now(), keep);
-    else
-        BackupJob::start(databaseFile, password, Clock::now(), keep);
+        return BackupJob::runBeforeUpgrade(databaseFile, password, Clock::now(), keep);
+    BackupJob::start(databaseFile, password, Clock::now(), keep);
+    return true;
 }
 
 } // namespace
@@ -91,7 +92,8 @@ MainWindow *startUp()
         options.password = deploymentPassword();
         // Brought up to date before anything reads it; a refused file is not kept.
         const auto database = Database::open(databaseFile, options);
-        backUp(database, databaseFile, options.password);
+        if (!backUp(database, databaseFile, options.password))
+            return;
         SchemaUpgrade::run(database);
         context.databaseHandle = database;
         if (context.databaseHandle->isReadOnly())
@@ -117,7 +119,6 @@ MainWindow *startUp()
         mainWindow->load();
 
         splash.reset();
-        BackupJob::waitUntilCopying();
         mainWindow->showMaximized();
     });
     splash.reset();

@@ -57,13 +57,33 @@ int listedRows(RunningApp &app)
     return rs->recordCount();
 }
 
-// Start-up on the folder as the program runs it, outside RunningApp.
+// A database as the first release made it: schema version 1.
+void makeVersionOneDatabase(const TestAppFolder &folder)
+{
+    QVERIFY(QFile::remove(folder.databasePath()));
+    auto old = Database::create(folder.databasePath(), Password);
+    old->executeScript(QStringLiteral("BEGIN;\n") + DeliveredDatabase::schemaSql() + u'\n' + DeliveredDatabase::rowsSql()
+                       + QStringLiteral("\nCOMMIT;"));
+}
+
+int userVersionOf(const QString &file)
+{
+    Database::OpenOptions options;
+    options.password = Password;
+    options.readOnly = true;
+    return Database::open(file, options)->userVersion();
+}
+
+// Start-up on the folder as the program runs it, outside RunningApp;
+// `script` prepares the scripted platform's answers first.
 class ManualStart
 {
 public:
-    explicit ManualStart(TestAppFolder &folder)
+    explicit ManualStart(TestAppFolder &folder, const std::function<void(ScriptedPlatform *)> &script = {})
     {
         platform = ScriptedPlatform::install();
+        if (script)
+            script(platform);
         AppContext::setAppFolder(folder.path());
         window = startUp();
         BackupJob::wait();
@@ -115,21 +135,78 @@ private Q_SLOTS:
     void upgradeIsPrecededByACopy()
     {
         TestAppFolder folder;
-        QVERIFY(QFile::remove(folder.databasePath()));
-        {
-            auto old = Database::create(folder.databasePath(), Password);
-            old->executeScript(QStringLiteral("BEGIN;\n") + DeliveredDatabase::schemaSql() + u'\n'
-                               + DeliveredDatabase::rowsSql() + QStringLiteral("\nCOMMIT;"));
-        }
+        makeVersionOneDatabase(folder);
         ManualStart start(folder);
         QVERIFY(start.window);
         const QList<BackupEntry> entries = backupsOf(folder);
         QCOMPARE(entries.size(), 1);
-        Database::OpenOptions options;
-        options.password = Password;
-        options.readOnly = true;
-        QCOMPARE(Database::open(entries[0].file, options)->userVersion(), 1);
+        QCOMPARE(userVersionOf(entries[0].file), 1);
         QCOMPARE(AppContext::instance().database()->userVersion(), SchemaUpgrade::newestVersion());
+    }
+
+    // An upgrade whose copy cannot be made does not start unasked: the user
+    // may make room and try again, go on without a copy once warned, or
+    // stop, and then the file stays as it was.
+    void upgradeWhoseCopyFails_data()
+    {
+        QTest::addColumn<QList<MsgAnswer>>("answers");
+        QTest::addColumn<bool>("makesRoom"); // while the first question is shown
+        QTest::addColumn<bool>("upgraded");
+        QTest::addColumn<int>("backups");
+
+        QTest::newRow("stops: nothing written") << QList<MsgAnswer>{MsgAnswer::No, MsgAnswer::No} << false << false << 0;
+        QTest::newRow("goes on without a copy")
+            << QList<MsgAnswer>{MsgAnswer::No, MsgAnswer::Yes} << false << true << 0;
+        QTest::newRow("makes room and tries again") << QList<MsgAnswer>{MsgAnswer::Yes} << true << true << 1;
+    }
+
+    void upgradeWhoseCopyFails()
+    {
+        QFETCH(QList<MsgAnswer>, answers);
+        QFETCH(bool, makesRoom);
+        QFETCH(bool, upgraded);
+        QFETCH(int, backups);
+        TestAppFolder folder;
+        makeVersionOneDatabase(folder);
+        const QString backupsFolder = folder.file(QStringLiteral("backups"));
+        QVERIFY(QDir().mkpath(backupsFolder));
+        auto protect = std::make_unique<test::WriteProtect>(backupsFolder);
+        const QByteArray before = fileBytes(folder.databasePath());
+
+        {
+            ManualStart start(folder, [&](ScriptedPlatform *platform) {
+                for (MsgAnswer answer : answers)
+                    platform->setNextAnswer(answer);
+                platform->onMessage = [&](const ScriptedPlatform::Message &) {
+                    if (makesRoom)
+                        protect.reset();
+                };
+            });
+
+            QCOMPARE(bool(start.window), upgraded);
+            const QList<ScriptedPlatform::Message> messages = start.platform->messages;
+            QCOMPARE(messages.size(), answers.size());
+            QVERIFY2(messages[0].text.startsWith(QStringLiteral("Gavelry has to update your database, but could not "
+                                                                "back it up first: "))
+                         && messages[0].text.contains(backupsFolder),
+                     qPrintable(messages[0].text));
+            if (messages.size() > 1)
+                QVERIFY2(messages[1].text.startsWith(QStringLiteral("Update your database without a backup?")),
+                         qPrintable(messages[1].text));
+            for (const ScriptedPlatform::Message &message : messages) {
+                QCOMPARE(message.buttons, MsgButtons::YesNo);
+                QCOMPARE(message.text.count(u'\n'), 1);
+            }
+        }
+        protect.reset();
+
+        QCOMPARE(userVersionOf(folder.databasePath()), upgraded ? SchemaUpgrade::newestVersion() : 1);
+        if (!upgraded)
+            QCOMPARE(fileBytes(folder.databasePath()), before);
+        const QList<BackupEntry> entries = backupsOf(folder);
+        QCOMPARE(entries.size(), backups);
+        if (backups > 0)
+            QCOMPARE(userVersionOf(entries[0].file), 1);
     }
 
     // A backups folder that cannot be written: one clear message, and the
@@ -200,12 +277,14 @@ private Q_SLOTS:
         QFETCH(QString, says);
         RunningApp app;
         QVERIFY(app.window);
+        // The start-up backup, which this one must not race, is of the file
+        // before these rows (a copy that runs while rows are saved starts again).
+        BackupJob::wait();
         app.db->execute(QStringLiteral("BEGIN"));
         for (int i = 0; i < 2000; ++i)
             app.db->execute(QStringLiteral("INSERT INTO buying ([ID]) VALUES ('B%1')").arg(i));
         app.db->execute(QStringLiteral("COMMIT"));
         std::atomic_bool never{false};
-        BackupJob::wait(); // the start-up backup, which this one must not race
         const QString backup = BackupStore(app.folder.databasePath()).take(Password, QDateTime::currentDateTime(), 0, never);
         QVERIFY(!backup.isEmpty());
         app.db->execute(QStringLiteral("INSERT INTO buying ([ID]) VALUES ('later')"));

@@ -15,8 +15,12 @@
 #include "core/db/DatabaseBackup.h"
 #include "core/db/RecordSet.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSettings>
+#include <QThread>
 #include <QtTest>
 
 
@@ -160,6 +164,143 @@ private Q_SLOTS:
         QCOMPARE(rows, QList<qint64>({6, 5, 4, 3}));
         QCOMPARE(QFileInfo(entries[0].file).fileName(), QStringLiteral("Biddery-2026-12-15_090400-2.mdb"));
         QCOMPARE(filesIn(store.folder()).size(), 8);
+    }
+
+    // The program saves while the copy runs: the save goes through at once
+    // (the copy holds the file only for a moment at a time), and the copy
+    // that comes out is one verified state of the file: the one after the
+    // save, since the copy starts again once another connection commits.
+    void saveWhileCopying_data()
+    {
+        QTest::addColumn<bool>("newRow");
+        QTest::newRow("new row through a record set") << true;
+        QTest::newRow("row edited through a record set") << false;
+    }
+
+    void saveWhileCopying()
+    {
+        QFETCH(bool, newRow);
+        TestAppFolder folder;
+        auto live = folder.openAsApplication();
+        addBuyingRows(*live, 20000);
+        QVERIFY2(QFileInfo(folder.databasePath()).size() > 2 << 20, "the copy must take more than one step");
+        BackupStore store(folder.databasePath());
+
+        // The copy waits after its first step until the save has been made.
+        std::atomic_bool copying{false};
+        std::atomic_bool saved{false};
+        QString backup;
+        RuntimeError failure;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            try {
+                backup = store.take(Password, at(0), 10, NoCancel, [&](qint64 done, qint64 total) {
+                    if (done == total || copying.exchange(true))
+                        return;
+                    const QDeadlineTimer deadline(10000);
+                    while (!saved && !deadline.hasExpired())
+                        QThread::msleep(1);
+                });
+            } catch (const RuntimeError &e) {
+                failure = e;
+            }
+        }));
+        worker->start();
+        const QDeadlineTimer started(10000);
+        while (!copying && !started.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(copying);
+
+        QElapsedTimer saving;
+        saving.start();
+        const int code = errorCodeOf([&] {
+            const auto rs = live->openRecordSet(QStringLiteral("SELECT * FROM buying ORDER BY [ID]"));
+            if (newRow) {
+                rs->addNew();
+                rs->setField(QStringLiteral("ID"), Value(QStringLiteral("saved")));
+            } else {
+                rs->edit();
+            }
+            rs->setField(QStringLiteral("Item"), Value(QStringLiteral("Tin car")));
+            rs->update();
+        });
+        const qint64 savingMs = saving.elapsed();
+        saved = true;
+        worker->wait();
+
+        QCOMPARE(code, 0);
+        QVERIFY2(savingMs < 500, qPrintable(QStringLiteral("the save took %1 ms").arg(savingMs)));
+        QCOMPARE(failure.code, 0);
+        QCOMPARE(countIn(backup, QStringLiteral("buying")), newRow ? 20001 : 20000);
+        Database::OpenOptions options;
+        options.readOnly = true;
+        options.password = Password;
+        QCOMPARE(count(*Database::open(backup, options), QStringLiteral("buying WHERE [Item] = 'Tin car'")), 1);
+        // Its facts are those of the state it holds: the file is unchanged since.
+        QVERIFY(store.take(Password, at(1), 10, NoCancel).isEmpty());
+    }
+
+    // The order backups were taken in, whatever the clock said: a copy
+    // taken after the clock ran ahead, or in the repeated hour of the change
+    // to winter time, is still the newest. It is kept, and it is what the
+    // next start compares the file with. Backups from before the numbering
+    // rank below the numbered ones, among themselves by their time.
+    void orderIsTheOrderTaken_data()
+    {
+        QTest::addColumn<QList<QDateTime>>("times");
+        QTest::addColumn<int>("unnumbered"); // the first n facts files lose their number
+        QTest::addColumn<int>("keep");
+        QTest::addColumn<QList<qint64>>("rows"); // of the backups kept, newest first
+
+        const QDate day(2026, 12, 15);
+        const auto time = [](const QDate &date, int hour, int minute) { return QDateTime(date, QTime(hour, minute)); };
+        QTest::newRow("clock ahead, then right again")
+            << QList<QDateTime>{time(day, 10, 0), time(day, 11, 1), time(day, 9, 2)} << 0 << 2
+            << QList<qint64>{3, 2};
+        const QDate winterTime(2026, 11, 1); // 1:00 to 1:59 twice in New York
+        QTest::newRow("the repeated hour")
+            << QList<QDateTime>{time(winterTime, 1, 50), time(winterTime, 1, 10)} << 0 << 1 << QList<qint64>{2};
+        QTest::newRow("clock set back to the same second")
+            << QList<QDateTime>{time(day, 9, 0), time(day, 9, 0), time(day, 9, 0)} << 0 << 3
+            << QList<qint64>{3, 2, 1};
+        QTest::newRow("after backups from before the numbering")
+            << QList<QDateTime>{time(day, 9, 5), time(day, 9, 0), time(day, 8, 0)} << 2 << 2
+            << QList<qint64>{3, 1};
+    }
+
+    void orderIsTheOrderTaken()
+    {
+        QFETCH(QList<QDateTime>, times);
+        QFETCH(int, unnumbered);
+        QFETCH(int, keep);
+        QFETCH(QList<qint64>, rows);
+        TestAppFolder folder;
+        auto db = folder.openSecondConnection();
+        BackupStore store(folder.databasePath());
+
+        QString last;
+        for (int i = 0; i < times.size(); ++i) {
+            addBuying(*db, QStringLiteral("B%1").arg(i));
+            last = store.take(Password, times[i], keep, NoCancel);
+            QVERIFY2(QFileInfo::exists(last), qPrintable(last));
+            if (i < unnumbered) {
+                QSettings facts(QFileInfo(last).path() + u'/' + QFileInfo(last).completeBaseName() + QStringLiteral(".ini"),
+                                QSettings::IniFormat);
+                QVERIFY(facts.contains(QStringLiteral("sequence")));
+                facts.remove(QStringLiteral("sequence"));
+            }
+        }
+
+        const QList<BackupEntry> entries = store.list();
+        QList<qint64> kept;
+        QStringList names;
+        for (const BackupEntry &entry : entries) {
+            kept << entry.rows.value(QStringLiteral("buying"));
+            names << QFileInfo(entry.file).fileName();
+        }
+        QCOMPARE(kept, rows);
+        QCOMPARE(entries[0].file, last);
+        QCOMPARE(names.removeDuplicates(), 0);
+        QVERIFY(store.take(Password, times.last().addSecs(1), keep, NoCancel).isEmpty());
     }
 
     // A backups folder that cannot be written, or a disk that fills up:

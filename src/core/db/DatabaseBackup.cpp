@@ -13,9 +13,11 @@ namespace gavelry::DatabaseBackup {
 
 namespace {
 
-// Large enough that a big file copies at disk speed, small enough that a
-// cancel is seen at once.
-constexpr qint64 CopyBlockBytes = 1 << 20;
+// What a snapshot reads while it holds the file against writers: a writer
+// waits at most this long, a few milliseconds even from a cold disk.
+constexpr qint64 SliceBytes = 1 << 20;
+// How long a snapshot sleeps between two tries for a lock a writer holds.
+constexpr int SnapshotBusySleepMs = 5;
 // Pages a restore step copies before it reports progress.
 constexpr int RestoreStepPages = 1024;
 // How long a restore waits for another program's lock on the live file.
@@ -37,6 +39,14 @@ std::shared_ptr<Database> openForReading(const QString &file, const QString &pas
     return Database::open(file, options);
 }
 
+int waitUnlessCancelled(void *flag, int)
+{
+    if (static_cast<std::atomic_bool *>(flag)->load())
+        return 0;
+    sqlite3_sleep(SnapshotBusySleepMs);
+    return 1;
+}
+
 sqlite3_file *engineFile(sqlite3 *db)
 {
     sqlite3_file *file = nullptr;
@@ -45,6 +55,54 @@ sqlite3_file *engineFile(sqlite3 *db)
         sqlite::fail(db, rc == SQLITE_OK ? SQLITE_ERROR : rc);
     return file;
 }
+
+// A read transaction of a snapshot's connection, ended when it goes out of
+// scope: while it lasts no writer can commit, so what it reads of the file
+// is one committed state. The file's data version changes whenever another
+// connection, in this process or another, has committed since the
+// connection's last transaction.
+class ReadLock
+{
+public:
+    explicit ReadLock(sqlite3 *db)
+        : m_db(db)
+    {
+        if (const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            sqlite::fail(db, rc);
+        auto rollback = qScopeGuard([db] { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); });
+        // The statement takes the read lock, held until the rollback.
+        sqlite::Statement dataVersion(db, QStringLiteral("PRAGMA data_version"));
+        dataVersion.step();
+        version = dataVersion.int64(0);
+        m_file = engineFile(db);
+        rollback.dismiss();
+    }
+    ~ReadLock() { sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr); }
+    ReadLock(const ReadLock &) = delete;
+    ReadLock &operator=(const ReadLock &) = delete;
+
+    SourceState sourceState(const QString &databaseFile) const
+    {
+        sqlite3_int64 size = 0;
+        if (const int rc = m_file->pMethods->xFileSize(m_file, &size); rc != SQLITE_OK)
+            sqlite::fail(m_db, rc);
+        return {size, QFileInfo(databaseFile).lastModified()};
+    }
+
+    // The file's bytes, read through the engine's own file handle: a second
+    // descriptor on the file would drop the process's locks when closed.
+    void read(char *data, int length, qint64 offset) const
+    {
+        if (const int rc = m_file->pMethods->xRead(m_file, data, length, offset); rc != SQLITE_OK)
+            sqlite::fail(m_db, rc);
+    }
+
+    qint64 version = 0;
+
+private:
+    sqlite3 *m_db;
+    sqlite3_file *m_file = nullptr;
+};
 
 void writeAll(QFile &out, const char *data, qint64 size)
 {
@@ -62,42 +120,45 @@ void syncToDisk(QFile &out)
 } // namespace
 
 SourceState snapshot(const QString &databaseFile, const QString &password, const QString &target,
-                     const std::atomic_bool &cancel, const std::function<void()> &locked)
+                     const std::atomic_bool &cancel, const std::function<void(qint64 done, qint64 total)> &progress)
 {
     const auto source = openForReading(databaseFile, password);
     sqlite3 *db = source->d_func()->db;
-    // The read lock taken here is held until the rollback below, so no
-    // writer can commit while the bytes are read.
-    source->execute(QStringLiteral("BEGIN"));
-    const auto endRead = qScopeGuard([db] { sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); });
-    {
-        sqlite::Statement lock(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        lock.step();
-    }
-    if (locked)
-        locked();
-
-    SourceState state;
-    state.modified = QFileInfo(databaseFile).lastModified();
-    sqlite3_file *file = engineFile(db);
-    sqlite3_int64 size = 0;
-    if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
-        sqlite::fail(db, rc);
-    state.bytes = size;
+    // A writer may hold the file for as long as it needs: the copy waits
+    // for it, unless it is cancelled meanwhile.
+    sqlite3_busy_handler(db, &waitUnlessCancelled, const_cast<std::atomic_bool *>(&cancel));
 
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         raiseFileAccess(target, out.errorString());
     auto removePartial = qScopeGuard([&out] { out.remove(); });
-    QByteArray block(int(qMin<qint64>(CopyBlockBytes, qMax<qint64>(size, 1))), Qt::Uninitialized);
-    for (qint64 offset = 0; offset < size; offset += block.size()) {
+    SourceState state;
+    qint64 version = -1;
+    qint64 offset = 0;
+    QByteArray slice(int(SliceBytes), Qt::Uninitialized);
+    do {
         if (cancel.load())
             raiseFileAccess(target, QStringLiteral("the backup was cancelled"));
-        const int length = int(qMin<qint64>(block.size(), size - offset));
-        if (const int rc = file->pMethods->xRead(file, block.data(), length, offset); rc != SQLITE_OK)
-            sqlite::fail(db, rc);
-        writeAll(out, block.constData(), length);
-    }
+        int length = 0;
+        {
+            const ReadLock lock(db);
+            // Another connection committed since the last slice (or this is
+            // the first one): the copy starts again from this state.
+            if (lock.version != version) {
+                version = lock.version;
+                state = lock.sourceState(databaseFile);
+                offset = 0;
+                if (!out.resize(0) || !out.seek(0))
+                    raiseFileAccess(target, out.errorString());
+            }
+            length = int(qMin<qint64>(SliceBytes, state.bytes - offset));
+            lock.read(slice.data(), length, offset);
+        }
+        writeAll(out, slice.constData(), length);
+        offset += length;
+        if (progress)
+            progress(offset, state.bytes);
+    } while (offset < state.bytes);
     syncToDisk(out);
     out.close();
     removePartial.dismiss();

@@ -25,15 +25,19 @@ struct SourceState
     QDateTime modified;
 };
 
-// Writes the file's bytes, still encrypted, to `target` while a read
-// transaction of a connection of its own keeps every writer, in this process
-// or another, from committing: the copy is one consistent state of the file,
-// never a half-written one. The bytes are read through the engine's own file
-// handle; a second descriptor on the file would drop the process's locks
-// when closed. A set `cancel` stops between blocks; the target is then
-// removed and 75 raised. `locked` is called once the read lock is held.
+// Writes the file's bytes, still encrypted, to `target`: one consistent
+// state of the file, never a half-written one, while the program and others
+// go on writing to it. The bytes are read in slices of a megabyte, each
+// under a short read transaction of a connection of its own, and written
+// out after it has ended: a writer waits for one slice at most. A commit by
+// another connection between two slices starts the copy again from the
+// first byte, so the copy is the state after the last commit before it
+// ended. A set `cancel` stops between slices; the target is then removed
+// and 75 raised. `progress` is told the bytes copied of the state being
+// copied after every slice, while no lock is held.
 SourceState snapshot(const QString &databaseFile, const QString &password, const QString &target,
-                     const std::atomic_bool &cancel, const std::function<void()> &locked = {});
+                     const std::atomic_bool &cancel,
+                     const std::function<void(qint64 done, qint64 total)> &progress = {});
 
 // Opens a copy with the password and runs the engine's integrity check
 // (every page read and authenticated, every b-tree's structure checked).
