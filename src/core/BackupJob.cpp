@@ -46,7 +46,7 @@ Running &running()
 }
 
 // Empty when the backup was made (or was not needed).
-QString takeBackup(const QString &databaseFile, const QString &password, const QDateTime &now, int keep,
+FailureMessage takeBackup(const QString &databaseFile, const QString &password, const QDateTime &now, int keep,
                    const std::atomic_bool &cancel, const std::function<void()> &copying = {})
 {
     BackupStore store(databaseFile);
@@ -54,13 +54,13 @@ QString takeBackup(const QString &databaseFile, const QString &password, const Q
         store.take(password, now, keep, cancel, copying);
         return {};
     } catch (const RuntimeError &error) {
-        return failureText(store.folder(), error.description);
+        return failureText(databaseFile, store.folder(), error);
     }
 }
 
-void tell(const QString &text)
+void tell(const FailureMessage &failure)
 {
-    showMessage(text, MsgIcon::Exclamation);
+    showMessage(failure.text, MsgIcon::Exclamation, MsgButtons::Ok, nullptr, QString(), failure.details);
 }
 
 } // namespace
@@ -75,9 +75,9 @@ void start(const QString &databaseFile, const QString &password, const QDateTime
     state.thread.reset(QThread::create([=, &state] {
         auto released = std::make_shared<std::once_flag>();
         const auto release = [released, &state] { std::call_once(*released, [&state] { state.copying.release(); }); };
-        const QString failure = takeBackup(databaseFile, password, now, keep, state.cancel, release);
+        const FailureMessage failure = takeBackup(databaseFile, password, now, keep, state.cancel, release);
         release();
-        if (failure.isEmpty() || state.cancel)
+        if (failure.text.isEmpty() || state.cancel)
             return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -95,8 +95,8 @@ void runNow(const QString &databaseFile, const QString &password, const QDateTim
 {
     wait();
     const std::atomic_bool never{false};
-    const QString failure = takeBackup(databaseFile, password, now, keep, never);
-    if (!failure.isEmpty())
+    const FailureMessage failure = takeBackup(databaseFile, password, now, keep, never);
+    if (!failure.text.isEmpty())
         tell(failure);
 }
 
@@ -124,12 +124,20 @@ void cancelAndWait()
     wait();
 }
 
-QString failureText(const QString &folder, const QString &reason)
+FailureMessage failureText(const QString &databaseFile, const QString &folder, const RuntimeError &error)
 {
-    return QStringLiteral("Gavelry could not make its backup of your auctions in '%1'.\n\n%2\n\n"
-                          "Your database has not been changed. Make room on the disk or make the folder "
-                          "writable; the next start tries again.")
-        .arg(QDir::toNativeSeparators(folder), reason);
+    // A copy that does not check out (or open) is a copy of a damaged file:
+    // that is the user's news, and Restore Backup is his way out.
+    if (error.code == ErrorCode::DatabaseDamaged || error.code == ErrorCode::NotADatabase)
+        return {QStringLiteral("Your database '%1' is damaged, so Gavelry could not make its backup of it.\n"
+                               "To go back to one of your backups, choose File > Restore Backup...")
+                    .arg(QDir::toNativeSeparators(databaseFile)),
+                error.description};
+    return {QStringLiteral("Gavelry could not make its backup of your auctions in '%1'.\n\n%2\n\n"
+                           "Your database has not been changed. Make room on the disk or make the folder "
+                           "writable; the next start tries again.")
+                .arg(QDir::toNativeSeparators(folder), error.description),
+            {}};
 }
 
 } // namespace gavelry::BackupJob
