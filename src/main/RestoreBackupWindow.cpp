@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace gavelry {
 
 namespace {
@@ -224,7 +226,9 @@ void RestoreBackupWindow::restore(const QString &backup, const QString &takenTex
         return;
     // From here until everything is read again nothing else may use the
     // connection: the file under it is replaced.
-    HoldStill::Scope hold;
+    std::optional<HoldStill::Scope> hold;
+    hold.emplace();
+    const QPointer<MainWindow> owner = m_owner;
     // The window is live again whenever the progress window is gone: a
     // second Restore must not start meanwhile.
     m_restoring = true;
@@ -258,7 +262,8 @@ void RestoreBackupWindow::restore(const QString &backup, const QString &takenTex
 
     // Whatever became of this window meanwhile, a file that was replaced is
     // read again.
-    const bool readAgain = !job.restored() || readRestoredFile(m_owner);
+    const bool readAgain = !job.restored() || readRestoredFile(owner);
+    hold.reset();
     if (!self)
         return;
     fill();

@@ -217,7 +217,8 @@ private Q_SLOTS:
     }
 
     // "No" restores nothing; a damaged backup or one made with another
-    // password is refused with a message and the current file untouched.
+    // password is refused with a message and the current file untouched;
+    // so is a restore cancelled from its progress window.
     void restoreRefused_data()
     {
         QTest::addColumn<QString>("problem");
@@ -225,6 +226,7 @@ private Q_SLOTS:
         QTest::newRow("answered No") << "no" << "";
         QTest::newRow("damaged") << "damaged" << "is damaged and cannot be restored";
         QTest::newRow("another password") << "password" << "it was made with another password";
+        QTest::newRow("cancelled") << "cancel" << "has not been restored";
     }
 
     void restoreRefused()
@@ -255,6 +257,16 @@ private Q_SLOTS:
         }
         const QByteArray before = fileBytes(app.folder.databasePath());
         app.platform->setNextAnswer(problem == u"no" ? MsgAnswer::No : MsgAnswer::Yes);
+        // Cancel, pressed as soon as the progress window shows.
+        QTimer canceller;
+        canceller.setInterval(2);
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            if (QProgressDialog *progress = visibleProgress())
+                if (auto *cancel = progress->findChild<QPushButton *>())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        if (problem == u"cancel")
+            canceller.start();
 
         restoreFromMenu(app, 0);
 
@@ -266,7 +278,7 @@ private Q_SLOTS:
             // The engine's words, an integrity check's among them, are
             // behind "Show Details...".
             QVERIFY2(isShort(texts[1]), qPrintable(texts[1]));
-            QVERIFY(!app.platform->messages[1].details.isEmpty());
+            QCOMPARE(app.platform->messages[1].details.isEmpty(), problem == u"cancel");
         }
         QCOMPARE(fileBytes(app.folder.databasePath()), before);
         QCOMPARE(app.count(QStringLiteral("buying")), 2001);
