@@ -313,6 +313,7 @@ private Q_SLOTS:
                 ++ticksWhileRestoring;
         });
         int scrollsWhileRestoring = 0;
+        int cellsReadWhileRestoring = 0;
         QTimer scroller;
         scroller.setInterval(20);
         connect(&scroller, &QTimer::timeout, this, [&] {
@@ -321,6 +322,8 @@ private Q_SLOTS:
             ++scrollsWhileRestoring;
             view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 5 * view->verticalScrollBar()->pageStep());
             view->viewport()->repaint();
+            if (view->model()->index(view->rowAt(0), 0).data().isValid())
+                ++cellsReadWhileRestoring;
         });
         scroller.start();
 
@@ -346,6 +349,7 @@ private Q_SLOTS:
               ticksWhileRestoring, scrollsWhileRestoring);
         QVERIFY(ticksWhileRestoring >= 1);
         QVERIFY(scrollsWhileRestoring >= 1);
+        QCOMPARE(cellsReadWhileRestoring, 0);
         QCOMPARE(app.platform->beeps, 0);
         const QStringList texts = app.platform->messageTexts();
         QCOMPARE(texts.size(), 2);
