@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace gavelry::BackupJob {
 
@@ -37,34 +38,39 @@ Running &running()
     return state;
 }
 
-// What went wrong; empty when the backup was made (or was not needed).
-QString takeBackup(const QString &databaseFile, const QString &password, const QDateTime &now, int keep,
-                   const std::atomic_bool &cancel)
+// What went wrong; nothing when the backup was made (or was not needed).
+std::optional<RuntimeError> takeBackup(const QString &databaseFile, const QString &password, const QDateTime &now,
+                                       int keep, const std::atomic_bool &cancel)
 {
     try {
         BackupStore(databaseFile).take(password, now, keep, cancel);
         return {};
     } catch (const RuntimeError &error) {
-        return error.description;
+        return error;
     }
 }
 
-void tell(const QString &text)
+void tell(const FailureMessage &failure)
 {
-    showMessage(text, MsgIcon::Exclamation);
+    showMessage(failure.text, MsgIcon::Exclamation, MsgButtons::Ok, nullptr, QString(), failure.details);
 }
 
-bool askYes(const QString &text)
+bool askYes(const QString &text, const QString &details = {})
 {
-    return showMessage(text, MsgIcon::Exclamation, MsgButtons::YesNo) == MsgAnswer::Yes;
+    return showMessage(text, MsgIcon::Exclamation, MsgButtons::YesNo, nullptr, QString(), details) ==
+           MsgAnswer::Yes;
 }
 
-QString retryBeforeUpgradeText(const QString &reason)
+// The question keeps to the reason's first line: an integrity check's
+// output can run to pages, and goes behind "Show Details...".
+bool askRetryBeforeUpgrade(const RuntimeError &error)
 {
-    return QStringLiteral("Gavelry has to update your database, but could not back it up first: %1\n"
-                          "Make room on the disk or make the folder writable and choose Yes to try again, "
-                          "or No to go on without a backup.")
-        .arg(reason);
+    const QString reason = error.description.section(u'\n', 0, 0);
+    return askYes(QStringLiteral("Gavelry has to update your database, but could not back it up first: %1\n"
+                                 "Make room on the disk or make the folder writable and choose Yes to try again, "
+                                 "or No to go on without a backup.")
+                      .arg(reason),
+                  reason == error.description ? QString() : error.description);
 }
 
 QString upgradeWithoutBackupText()
@@ -83,10 +89,10 @@ void start(const QString &databaseFile, const QString &password, const QDateTime
     state.cancel = false;
     const int generation = state.generation;
     state.thread.reset(QThread::create([=, &state] {
-        const QString reason = takeBackup(databaseFile, password, now, keep, state.cancel);
-        if (reason.isEmpty() || state.cancel)
+        const std::optional<RuntimeError> error = takeBackup(databaseFile, password, now, keep, state.cancel);
+        if (!error || state.cancel)
             return;
-        const QString failure = failureText(BackupStore(databaseFile).folder(), reason);
+        const FailureMessage failure = failureText(databaseFile, BackupStore(databaseFile).folder(), *error);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [failure, generation, &state] {
@@ -104,10 +110,10 @@ bool runBeforeUpgrade(const QString &databaseFile, const QString &password, cons
     wait();
     const std::atomic_bool never{false};
     for (;;) {
-        const QString reason = takeBackup(databaseFile, password, now, keep, never);
-        if (reason.isEmpty())
+        const std::optional<RuntimeError> error = takeBackup(databaseFile, password, now, keep, never);
+        if (!error)
             return true;
-        if (!askYes(retryBeforeUpgradeText(reason)))
+        if (!askRetryBeforeUpgrade(*error))
             return askYes(upgradeWithoutBackupText());
     }
 }
@@ -135,12 +141,20 @@ void cancelAndWait()
     wait();
 }
 
-QString failureText(const QString &folder, const QString &reason)
+FailureMessage failureText(const QString &databaseFile, const QString &folder, const RuntimeError &error)
 {
-    return QStringLiteral("Gavelry could not make its backup of your auctions in '%1'.\n\n%2\n\n"
-                          "Your database has not been changed. Make room on the disk or make the folder "
-                          "writable; the next start tries again.")
-        .arg(QDir::toNativeSeparators(folder), reason);
+    // A copy that does not check out (or open) is a copy of a damaged file:
+    // that is the user's news, and Restore Backup is his way out.
+    if (error.code == ErrorCode::DatabaseDamaged || error.code == ErrorCode::NotADatabase)
+        return {QStringLiteral("Your database '%1' is damaged, so Gavelry could not make its backup of it.\n"
+                               "To go back to one of your backups, choose File > Restore Backup...")
+                    .arg(QDir::toNativeSeparators(databaseFile)),
+                error.description};
+    return {QStringLiteral("Gavelry could not make its backup of your auctions in '%1'.\n\n%2\n\n"
+                           "Your database has not been changed. Make room on the disk or make the folder "
+                           "writable; the next start tries again.")
+                .arg(QDir::toNativeSeparators(folder), error.description),
+            {}};
 }
 
 } // namespace gavelry::BackupJob

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "RuntimeError.h"
+
 namespace gavelry {
 
 // The backup every start takes (see BackupStore). Copying a large file and
@@ -28,8 +30,15 @@ void wait();
 // a failure it had not yet told is not told any more.
 void cancelAndWait();
 
-// The one message a failed backup shows.
-QString failureText(const QString &folder, const QString &reason);
+// The one message a failed backup shows: a few lines, with what the engine
+// said (an integrity check's output can run to pages) behind "Show
+// Details...".
+struct FailureMessage
+{
+    QString text;
+    QString details;
+};
+FailureMessage failureText(const QString &databaseFile, const QString &folder, const RuntimeError &error);
 
 } // namespace BackupJob
 } // namespace gavelry

@@ -140,6 +140,25 @@ QList<BackupEntry> BackupStore::list() const
     return entries;
 }
 
+BackupStore::KeptCopy BackupStore::keepBeforeRestore(const QString &password, const QDateTime &now,
+                                                     const std::atomic_bool &cancel)
+{
+    try {
+        const QString taken = take(password, now, 0, cancel);
+        if (!taken.isEmpty())
+            return {taken, false};
+        const QList<BackupEntry> backups = list();
+        return {backups.isEmpty() ? QString() : backups.first().file, false};
+    } catch (const RuntimeError &error) {
+        const bool damaged = error.code == ErrorCode::DatabaseDamaged || error.code == ErrorCode::NotADatabase;
+        if (!damaged || cancel.load())
+            throw;
+    }
+    const QString copy = QDir(m_folder).filePath(newFileName(now, QStringLiteral("Damaged-")));
+    DatabaseBackup::snapshot(m_databaseFile, password, copy, cancel);
+    return {copy, true};
+}
+
 void BackupStore::prune(int keep, const QString &spare) const
 {
     const QList<BackupEntry> entries = list();
@@ -154,9 +173,9 @@ void BackupStore::prune(int keep, const QString &spare) const
         QFile::remove(dir.filePath(partial));
 }
 
-QString BackupStore::newFileName(const QDateTime &now) const
+QString BackupStore::newFileName(const QDateTime &now, const QString &prefix) const
 {
-    const QString stem = m_baseName + u'-' + now.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
+    const QString stem = prefix + m_baseName + u'-' + now.toString(QStringLiteral("yyyy-MM-dd_HHmmss"));
     const QDir dir(m_folder);
     QString name = stem + QStringLiteral(".mdb");
     // Two backups in one second, or a clock set back to a time taken before.

@@ -67,12 +67,26 @@ public:
     // The verified backups, newest first: by sequence, those taken before
     // backups were numbered last, by the time they were taken.
     QList<BackupEntry> list() const;
+
+    // What a restore kept of the database before replacing it.
+    struct KeptCopy
+    {
+        QString file;         // empty when no backup was needed and none is listed
+        bool damaged = false; // a copy of a damaged file, not a backup
+    };
+    // Keeps the database as it stands before a restore replaces it: a
+    // verified backup (none when the newest one already is its copy). A
+    // file too damaged for its copy to check out is what a restore is for,
+    // so it does not stop one: it is copied as it is, to
+    // "Damaged-<name>-<when>.mdb", which the list of backups leaves out and
+    // pruning leaves alone. Raises what the copy raises otherwise.
+    KeptCopy keepBeforeRestore(const QString &password, const QDateTime &now, const std::atomic_bool &cancel);
     // Deletes all but the newest `keep` backups and `spare`, and left-over
     // partial copies.
     void prune(int keep, const QString &spare = {}) const;
 
 private:
-    QString newFileName(const QDateTime &now) const;
+    QString newFileName(const QDateTime &now, const QString &prefix = {}) const;
     bool unchanged(const QList<BackupEntry> &backups) const;
 
     QString m_databaseFile;

@@ -11,9 +11,12 @@ namespace {
 class HeadlessPlatform : public Platform
 {
 public:
-    MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon, MsgButtons buttons, QObject *) override
+    MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon, MsgButtons buttons, QObject *,
+                         const QString &details) override
     {
         qWarning().noquote() << "[message]" << title << "-" << text;
+        if (!details.isEmpty())
+            qWarning().noquote() << "[details]" << details;
         return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     }
     void shellOpen(const QString &target, QObject *) override { qWarning().noquote() << "[open]" << target; }
@@ -56,9 +59,10 @@ QString appTitle()
     return QStringLiteral("Gavelry 2.1");
 }
 
-MsgAnswer showMessage(const QString &text, MsgIcon icon, MsgButtons buttons, QObject *owner, const QString &title)
+MsgAnswer showMessage(const QString &text, MsgIcon icon, MsgButtons buttons, QObject *owner, const QString &title,
+                      const QString &details)
 {
-    return Platform::instance().messageBox(text, title.isNull() ? appTitle() : title, icon, buttons, owner);
+    return Platform::instance().messageBox(text, title.isNull() ? appTitle() : title, icon, buttons, owner, details);
 }
 
 } // namespace gavelry

@@ -32,8 +32,11 @@ class Platform
 public:
     virtual ~Platform() = default;
 
+    // `details` (when not empty) is shown on demand, under a "Show Details..."
+    // button: long engine output that would make the box taller than the
+    // screen.
     virtual MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
-                                 QObject *owner) = 0;
+                                 QObject *owner, const QString &details) = 0;
     // Asks the desktop to open a file or an address with its associated
     // program. The result is deliberately not examined by callers.
     virtual void shellOpen(const QString &target, QObject *owner) = 0;
@@ -64,8 +67,9 @@ public:
 // The application title every untitled message box carries.
 QString appTitle();
 
-// Shows a message box with the application title (or the given one).
+// Shows a message box with the application title (or the given one), and
+// the details, if any, behind its "Show Details..." button.
 MsgAnswer showMessage(const QString &text, MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
-                      QObject *owner = nullptr, const QString &title = QString());
+                      QObject *owner = nullptr, const QString &title = QString(), const QString &details = QString());
 
 } // namespace gavelry

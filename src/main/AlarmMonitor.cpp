@@ -4,6 +4,7 @@
 #include "core/Auction.h"
 #include "core/Clock.h"
 #include "core/ErrorTrap.h"
+#include "core/HoldStill.h"
 #include "core/Platform.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
@@ -21,7 +22,9 @@ AlarmMonitor::AlarmMonitor(QWidget *owner)
 
 void AlarmMonitor::tick()
 {
-    if (m_running)
+    // Long work has the connection (a restore): this tick is skipped like
+    // one that finds the last still running.
+    if (m_running || HoldStill::instance().active())
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });

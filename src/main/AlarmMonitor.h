@@ -18,7 +18,8 @@ namespace gavelry {
 // shows the ending warning, modally, one after another in the query's order.
 // The monitor remembers nothing between ticks. A tick that arrives while an
 // earlier one is still running (its warning or an error message open) is
-// skipped, so warnings and error messages never stack up.
+// skipped, so warnings and error messages never stack up; so is a tick
+// while long work holds the program still (see HoldStill).
 //
 // A tick that comes more than a minute after the one before (the machine
 // slept, the clock jumped) first lists, in one window, the armed auctions

@@ -49,6 +49,10 @@ public:
 
     // Re-runs the four auction lists.
     void requeryLists();
+    // Opens every record source again, the lists and the ones behind the
+    // contacts, preferences and links: after a restore has put another file
+    // in the database's place, none may keep the rows of the old one.
+    void openSources();
     // Where a detail view is opened from. Only the grids paint the selling
     // view's colour button and fill an empty location; the menu hands over
     // the same record source, so the origin has to be said.
@@ -74,7 +78,6 @@ private:
     void layoutLists();
     void requeryOnActivation();
     void updateClockPanels();
-    void openSources();
     void openBuyingView(RecordSource *source);
     void openSellingView(RecordSource *source, DetailOrigin origin);
     void runReport(const QString &definitionFile);

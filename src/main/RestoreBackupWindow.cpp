@@ -7,23 +7,29 @@
 #include "core/DeliveredDatabase.h"
 #include "core/DateText.h"
 #include "core/ErrorTrap.h"
+#include "core/HoldStill.h"
 #include "core/Platform.h"
+#include "core/RestoreJob.h"
 #include "core/SchemaUpgrade.h"
 #include "core/UserPreferences.h"
 #include "core/UserSettings.h"
 #include "core/db/Database.h"
-#include "core/db/DatabaseBackup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QEventLoop>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace gavelry {
 
@@ -46,27 +52,90 @@ QString password()
     return DeploymentSettings::databasePassword(AppContext::appFolder());
 }
 
-// Why a backup cannot be restored, in the user's terms.
-QString refusalText(const QString &takenText, const RuntimeError &error)
+// What the user is told, in a few lines; the engine's own words, which can
+// run to pages, behind "Show Details...".
+struct Message
 {
-    const QString unchanged = QStringLiteral("\n\nYour current database has not been changed.");
+    QString text;
+    QString details;
+};
+
+const QString Unchanged = QStringLiteral("\n\nYour current database has not been changed.");
+
+// Why a backup cannot be restored, in the user's terms.
+Message refusal(const QString &takenText, const RuntimeError &error)
+{
     if (error.code == ErrorCode::NotADatabase)
-        return QStringLiteral("The backup of %1 cannot be opened with your database's password: it was made "
-                              "with another password, or it is damaged. It cannot be restored.")
-                   .arg(takenText)
-               + unchanged;
+        return {QStringLiteral("The backup of %1 cannot be opened with your database's password: it was made "
+                               "with another password, or it is damaged. It cannot be restored.")
+                        .arg(takenText)
+                    + Unchanged,
+                error.description};
     if (error.code == ErrorCode::DatabaseDamaged)
-        return QStringLiteral("The backup of %1 is damaged and cannot be restored.\n\n%2").arg(takenText, error.description)
-               + unchanged;
-    return QStringLiteral("The backup of %1 cannot be restored.\n\n%2").arg(takenText, error.description) + unchanged;
+        return {QStringLiteral("The backup of %1 is damaged and cannot be restored.").arg(takenText) + Unchanged,
+                error.description};
+    if (error.code == ErrorCode::Locked || error.code == ErrorCode::FileInUse)
+        return {QStringLiteral("Another program is using your database, so the backup of %1 has not been restored. "
+                               "Close that program, then try again.")
+                        .arg(takenText)
+                    + Unchanged,
+                error.description};
+    return {QStringLiteral("The backup of %1 cannot be restored.").arg(takenText) + Unchanged, error.description};
 }
 
-template<typename F>
-QString busyWhile(F &&work)
+Message outcome(const RestoreJob &job, const QString &takenText)
 {
-    Platform::instance().setBusyPointer(true);
-    const auto pointer = qScopeGuard([] { Platform::instance().setBusyPointer(false); });
-    return work();
+    if (job.restored()) {
+        if (job.kept().damaged)
+            return {QStringLiteral("The backup of %1 has been restored.\n\nYour database as it was before is "
+                                   "damaged; it is kept as it was in '%2', apart from your backups.")
+                        .arg(takenText, QDir::toNativeSeparators(job.kept().file)),
+                    {}};
+        return {QStringLiteral("The backup of %1 has been restored. Your database as it was before is kept "
+                               "as a backup.")
+                    .arg(takenText),
+                {}};
+    }
+    if (job.cancelled())
+        return {QStringLiteral("The backup of %1 has not been restored.").arg(takenText) + Unchanged, {}};
+    const RuntimeError &error = *job.error();
+    if (job.replaced())
+        return {QStringLiteral("The backup of %1 has taken the place of your database, but Gavelry could not "
+                               "open it. Close Gavelry and start it again.")
+                    .arg(takenText),
+                error.description};
+    if (job.failedStep() == RestoreJob::Step::KeepingCurrent)
+        return {QStringLiteral("Gavelry could not keep your current database as a backup first, so the backup of "
+                               "%1 has not been restored.")
+                    .arg(takenText),
+                error.description};
+    return refusal(takenText, error);
+}
+
+// The restored file is read as on a new start: its schema brought up to
+// date, the preferences and every record source read again. False when
+// that failed (and was told).
+bool readRestoredFile(const QPointer<MainWindow> &owner)
+{
+    return trapped([&] {
+        SchemaUpgrade::run(AppContext::instance().database());
+        loadPreferences();
+        if (owner)
+            owner->openSources();
+    });
+}
+
+QString stepText(RestoreJob::Step step, const QString &takenText)
+{
+    switch (step) {
+    case RestoreJob::Step::CopyingBackup:
+        return QStringLiteral("Restoring the backup of %1...\n\nChecking the backup.").arg(takenText);
+    case RestoreJob::Step::KeepingCurrent:
+        return QStringLiteral("Restoring the backup of %1...\n\nKeeping your current database first.").arg(takenText);
+    case RestoreJob::Step::Replacing:
+        break;
+    }
+    return QStringLiteral("Restoring the backup of %1...").arg(takenText);
 }
 
 } // namespace
@@ -114,8 +183,8 @@ RestoreBackupWindow::RestoreBackupWindow(MainWindow *owner)
 void RestoreBackupWindow::fill()
 {
     lstBackups->clear();
-    // The start-up backup may still be on its way into the list.
-    BackupJob::wait();
+    // A start-up backup still copying is not listed yet: waiting for it
+    // could take a minute on a large file.
     const QList<BackupEntry> entries = BackupStore(databaseFile()).list();
     for (const BackupEntry &entry : entries) {
         auto *item = new QTreeWidgetItem(lstBackups);
@@ -137,81 +206,74 @@ void RestoreBackupWindow::fill()
 void RestoreBackupWindow::restoreChosen()
 {
     const QTreeWidgetItem *item = lstBackups->currentItem();
-    if (!item)
+    if (!item || m_restoring)
         return;
     const QString takenText = item->text(0);
+    const QString backup = item->data(0, Qt::UserRole).toString();
     const QString question = QStringLiteral("Restore the backup of %1?\n\nYour current database is kept as a "
                                             "further backup first; then it is replaced by this backup.")
                                  .arg(takenText);
-    if (showMessage(question, MsgIcon::Exclamation, MsgButtons::YesNo, this, Title) != MsgAnswer::Yes)
+    QPointer<RestoreBackupWindow> self(this);
+    if (showMessage(question, MsgIcon::Exclamation, MsgButtons::YesNo, this, Title) != MsgAnswer::Yes || !self)
         return;
-    restore(item->data(0, Qt::UserRole).toString(), takenText);
+    restore(backup, takenText);
 }
 
 void RestoreBackupWindow::restore(const QString &backup, const QString &takenText)
 {
-    const QString key = password();
-    QString failure = busyWhile([&] { return checkBackup(backup, key, takenText); });
-    if (failure.isEmpty() && !closeOtherWindows())
+    QPointer<RestoreBackupWindow> self(this);
+    if (!closeOtherWindows() || !self)
         return;
-    if (failure.isEmpty())
-        failure = busyWhile([&] { return replaceDatabase(backup, key, takenText); });
-    if (!failure.isEmpty()) {
-        showMessage(failure, MsgIcon::Exclamation, MsgButtons::Ok, this, Title);
-        return;
-    }
-
-    // The restored file is read as on a new start: its schema brought up to
-    // date, the preferences and every list read again.
-    const bool reopened = trapped([&] {
-        SchemaUpgrade::run(AppContext::instance().database());
-        loadPreferences();
-        m_owner->requeryLists();
+    // From here until everything is read again nothing else may use the
+    // connection: the file under it is replaced.
+    std::optional<HoldStill::Scope> hold;
+    hold.emplace();
+    const QPointer<MainWindow> owner = m_owner;
+    // The window is live again whenever the progress window is gone: a
+    // second Restore must not start meanwhile.
+    m_restoring = true;
+    const auto restoring = qScopeGuard([self] {
+        if (self)
+            self->m_restoring = false;
     });
+    // The start-up backup would go on copying the file this replaces; the
+    // restore keeps the current file itself.
+    BackupJob::cancelAndWait();
+    RestoreJob job(AppContext::instance().database(), backup, password(), Clock::now());
+
+    QPointer<QProgressDialog> progress =
+        new QProgressDialog(stepText(RestoreJob::Step::CopyingBackup, takenText), QStringLiteral("Cancel"), 0, 0, this);
+    progress->setObjectName(QStringLiteral("dlgRestoreProgress"));
+    progress->setWindowTitle(Title);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumDuration(0);
+    // Cancel, Escape and closing the progress window all stop the restore
+    // (if the file has not been replaced yet).
+    connect(progress, &QProgressDialog::canceled, &job, &RestoreJob::cancel);
+    connect(progress, &QDialog::rejected, &job, &RestoreJob::cancel);
+    connect(&job, &RestoreJob::stepChanged, progress,
+            [progress, takenText](RestoreJob::Step step) { progress->setLabelText(stepText(step, takenText)); });
+    QEventLoop waiting;
+    connect(&job, &RestoreJob::finished, &waiting, &QEventLoop::quit);
+    job.start();
+    progress->show();
+    waiting.exec();
+    delete progress.data();
+
+    // Whatever became of this window meanwhile, a file that was replaced is
+    // read again.
+    const bool readAgain = !job.restored() || readRestoredFile(owner);
+    hold.reset();
+    if (!self)
+        return;
     fill();
-    if (reopened)
-        showMessage(QStringLiteral("The backup of %1 has been restored. Your database as it was before is kept "
-                                   "as a backup.")
-                        .arg(takenText),
-                    MsgIcon::Information, MsgButtons::Ok, this, Title);
-}
-
-QString RestoreBackupWindow::checkBackup(const QString &backup, const QString &key, const QString &takenText)
-{
-    try {
-        DatabaseBackup::verify(backup, key, {});
-        return {};
-    } catch (const RuntimeError &error) {
-        return refusalText(takenText, error);
-    }
-}
-
-QString RestoreBackupWindow::replaceDatabase(const QString &backup, const QString &key, const QString &takenText)
-{
-    try {
-        const std::atomic_bool never{false};
-        BackupJob::wait();
-        BackupStore(databaseFile()).take(key, Clock::now(), 0, never);
-    } catch (const RuntimeError &error) {
-        return QStringLiteral("Gavelry could not keep your current database as a backup first, so the backup of "
-                              "%1 has not been restored.\n\n%2")
-            .arg(takenText, error.description);
-    }
-
-    QProgressDialog progress(QStringLiteral("Restoring the backup of %1...").arg(takenText), QString(), 0, 0, this);
-    progress.setWindowTitle(Title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    try {
-        DatabaseBackup::restoreInto(*AppContext::instance().database(), backup, key,
-                                    [&progress](int done, int total) {
-                                        progress.setMaximum(total);
-                                        progress.setValue(done);
-                                    });
-        return {};
-    } catch (const RuntimeError &error) {
-        return refusalText(takenText, error);
-    }
+    if (!readAgain)
+        return;
+    const Message message = outcome(job, takenText);
+    showMessage(message.text, job.restored() ? MsgIcon::Information : MsgIcon::Exclamation, MsgButtons::Ok, this,
+                Title, message.details);
 }
 
 bool RestoreBackupWindow::closeOtherWindows()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QPushButton;
 class QTreeWidget;
@@ -11,10 +12,12 @@ class MainWindow;
 
 // frmRestoreBackup: File > "Restore Backup...". Lists the verified backups
 // of the database, newest first, with when they were taken and their rows,
-// and restores the chosen one after a confirmation: the backup is checked
-// first, the current file is kept as a further backup, then the backup's
-// content replaces the database's in one transaction and the program reads
-// everything again.
+// and restores the chosen one after a confirmation (see RestoreJob): the
+// backup is copied and checked, the current file is kept as a further
+// backup (or, when it is damaged, as a copy marked so), then the copy takes
+// the database's place and the program reads everything again. A progress
+// window ("dlgRestoreProgress") shows meanwhile; its Cancel stops the
+// restore until the file is replaced.
 class RestoreBackupWindow : public QDialog
 {
     Q_OBJECT
@@ -32,11 +35,9 @@ private:
     // False (after telling why) when a window would not close.
     bool closeOtherWindows();
     void restore(const QString &backup, const QString &takenText);
-    // Each returns what to tell the user when it fails, or empty.
-    QString checkBackup(const QString &backup, const QString &key, const QString &takenText);
-    QString replaceDatabase(const QString &backup, const QString &key, const QString &takenText);
 
-    MainWindow *m_owner;
+    QPointer<MainWindow> m_owner;
+    bool m_restoring = false;
 };
 
 } // namespace gavelry

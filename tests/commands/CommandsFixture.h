@@ -42,6 +42,8 @@ public:
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, graceMs] {
             QWidget *modal = QApplication::activeModalWidget();
+            if (modal && m_allowed.contains(modal->objectName()))
+                modal = nullptr;
             if (modal != m_current) {
                 m_current = modal;
                 m_since.start();
@@ -58,8 +60,12 @@ public:
     }
 
     QStringList seen;
+    // A modal window the test expects to stay a while (a progress window),
+    // left open however long it stays.
+    void allow(const QString &objectName) { m_allowed << objectName; }
 
 private:
+    QStringList m_allowed;
     QTimer m_timer;
     QPointer<QWidget> m_current;
     QElapsedTimer m_since;

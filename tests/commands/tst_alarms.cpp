@@ -277,7 +277,8 @@ void AlarmTest::failingQueryReportedOncePerTickWithoutStacking()
     QVERIFY(runningDuringMessage);
     QCOMPARE(messagesSeenByInnerTick, 1);
 
-    const ScriptedPlatform::Message &m = app.platform->messages.first();
+    // A copy: the list grows below.
+    const ScriptedPlatform::Message m = app.platform->messages.first();
     QCOMPARE(m.title, QStringLiteral("Gavelry 2.1"));
     QCOMPARE(m.icon, MsgIcon::None);
     QVERIFY2(QRegularExpression(QStringLiteral("^Gavelry 2\\.1 Error # \\d+:\\S")).match(m.text).hasMatch(),

@@ -11,10 +11,15 @@
 #include "core/DeliveredDatabase.h"
 #include "core/SchemaUpgrade.h"
 #include "core/ui/PreferencesDialog.h"
+#include "core/db/RecordSetModel.h"
+#include "main/DataGrid.h"
 #include "main/RestoreBackupWindow.h"
 
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTreeWidget>
 
 using namespace gavelry;
@@ -37,6 +42,8 @@ QList<BackupEntry> backupsOf(const TestAppFolder &folder)
 // chooses the backup in `row` and presses Restore.
 void restoreFromMenu(RunningApp &app, int row, const std::function<void(RestoreBackupWindow *)> &inWindow = {})
 {
+    // It shows while the restore runs, a while on a busy machine.
+    app.unexpected.allow(QStringLiteral("dlgRestoreProgress"));
     test::onNextModal(QStringLiteral("frmRestoreBackup"), [&](QWidget *w) {
         auto *window = qobject_cast<RestoreBackupWindow *>(w);
         if (inWindow)
@@ -46,6 +53,32 @@ void restoreFromMenu(RunningApp &app, int row, const std::function<void(RestoreB
         window->reject();
     });
     app.action(QStringLiteral("mnuFileRestore"))->trigger();
+}
+
+// The restore's progress window while it shows.
+QProgressDialog *visibleProgress()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *progress = qobject_cast<QProgressDialog *>(w); progress && progress->isVisible())
+            return progress;
+    return nullptr;
+}
+
+// The message whose text contains `part`, or null.
+const ScriptedPlatform::Message *messageWith(const ScriptedPlatform &platform, const QString &part)
+{
+    for (const ScriptedPlatform::Message &m : platform.messages)
+        if (m.text.contains(part))
+            return &m;
+    return nullptr;
+}
+
+// A message the user can read at once: a few short lines, none of the
+// integrity check's output.
+bool isShort(const QString &text)
+{
+    return text.count(u'\n') <= 3 && text.size() < 400 && !text.contains(QStringLiteral("***"))
+           && !text.contains(QStringLiteral("Page "));
 }
 
 int listedRows(RunningApp &app)
@@ -261,7 +294,8 @@ private Q_SLOTS:
     }
 
     // "No" restores nothing; a damaged backup or one made with another
-    // password is refused with a message and the current file untouched.
+    // password is refused with a message and the current file untouched;
+    // so is a restore cancelled from its progress window.
     void restoreRefused_data()
     {
         QTest::addColumn<QString>("problem");
@@ -269,6 +303,7 @@ private Q_SLOTS:
         QTest::newRow("answered No") << "no" << "";
         QTest::newRow("damaged") << "damaged" << "is damaged and cannot be restored";
         QTest::newRow("another password") << "password" << "it was made with another password";
+        QTest::newRow("cancelled") << "cancel" << "has not been restored";
     }
 
     void restoreRefused()
@@ -301,6 +336,16 @@ private Q_SLOTS:
         }
         const QByteArray before = fileBytes(app.folder.databasePath());
         app.platform->setNextAnswer(problem == u"no" ? MsgAnswer::No : MsgAnswer::Yes);
+        // Cancel, pressed as soon as the progress window shows.
+        QTimer canceller;
+        canceller.setInterval(2);
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            if (QProgressDialog *progress = visibleProgress())
+                if (auto *cancel = progress->findChild<QPushButton *>())
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        if (problem == u"cancel")
+            canceller.start();
 
         restoreFromMenu(app, 0);
 
@@ -309,10 +354,147 @@ private Q_SLOTS:
         if (!says.isEmpty()) {
             QVERIFY2(texts[1].contains(says) && texts[1].contains(QStringLiteral("has not been changed")),
                      qPrintable(texts[1]));
+            // The engine's words, an integrity check's among them, are
+            // behind "Show Details...".
+            QVERIFY2(isShort(texts[1]), qPrintable(texts[1]));
+            QCOMPARE(app.platform->messages[1].details.isEmpty(), problem == u"cancel");
         }
         QCOMPARE(fileBytes(app.folder.databasePath()), before);
         QCOMPARE(app.count(QStringLiteral("buying")), 2001);
         QCOMPARE(backupsOf(app.folder).size(), 2);
+    }
+
+    // A restore of a large backup while the alarm timer runs at its real
+    // period and the user scrolls a list: nothing reads the connection
+    // while the file under it is replaced (the tick falls due during the
+    // restore and is skipped, the list reads no rows), and the file ends up
+    // whole and holding exactly the backup's rows.
+    void restoreHoldsTheProgramStill()
+    {
+        RunningApp app(true);
+        QVERIFY(app.window);
+        QTimer *alarmTimer = app.window->timer1();
+        QVERIFY(alarmTimer->isActive());
+        test::addBuyingRows(*app.db, 100000);
+        std::atomic_bool never{false};
+        BackupJob::wait();
+        const QString backup = BackupStore(app.folder.databasePath()).take(Password, QDateTime::currentDateTime(), 0, never);
+        QVERIFY(!backup.isEmpty());
+        const QByteArray backupRows = test::tableDigest(backup, QStringLiteral("buying"));
+        app.db->execute(QStringLiteral("UPDATE buying SET [Item] = 'Changed' WHERE rowid % 7 = 0"));
+        app.window->requeryLists();
+        auto *view = app.window->grid(2)->findChild<QTableView *>();
+        QVERIFY(view);
+
+        int ticksWhileRestoring = 0;
+        connect(alarmTimer, &QTimer::timeout, this, [&] {
+            if (visibleProgress())
+                ++ticksWhileRestoring;
+        });
+        int scrollsWhileRestoring = 0;
+        int cellsReadWhileRestoring = 0;
+        QTimer scroller;
+        scroller.setInterval(20);
+        connect(&scroller, &QTimer::timeout, this, [&] {
+            if (!visibleProgress())
+                return;
+            ++scrollsWhileRestoring;
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 5 * view->verticalScrollBar()->pageStep());
+            view->viewport()->repaint();
+            if (view->model()->index(view->rowAt(0), 0).data().isValid())
+                ++cellsReadWhileRestoring;
+        });
+        scroller.start();
+
+        // Started a moment before the next tick, which then falls due while
+        // the restore runs.
+        QElapsedTimer aligning;
+        aligning.start();
+        while (alarmTimer->remainingTime() > 400 || alarmTimer->remainingTime() < 150) {
+            QVERIFY(aligning.elapsed() < 12000);
+            QTest::qWait(5);
+        }
+        // An auction whose warning the tick would show: a tick that read the
+        // file during the restore would beep and open it.
+        app.addBuying(QStringLiteral("ALARM"), test::closeIn(15), 15, true);
+        app.platform->setNextAnswer(MsgAnswer::Yes);
+        QElapsedTimer restoring;
+        restoring.start();
+        restoreFromMenu(app, 0);
+        const qint64 restoreMs = restoring.elapsed();
+        scroller.stop();
+
+        qInfo("restore of 100,000 rows: %lld ms, %d ticks and %d scrolls while it ran", restoreMs,
+              ticksWhileRestoring, scrollsWhileRestoring);
+        QVERIFY(ticksWhileRestoring >= 1);
+        QVERIFY(scrollsWhileRestoring >= 1);
+        QCOMPARE(cellsReadWhileRestoring, 0);
+        QCOMPARE(app.platform->beeps, 0);
+        const QStringList texts = app.platform->messageTexts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[1].contains(QStringLiteral("has been restored")), qPrintable(texts[1]));
+        QCOMPARE(test::integrityCheck(app.folder.databasePath()), QStringLiteral("ok"));
+        QCOMPARE(test::tableDigest(app.folder.databasePath(), QStringLiteral("buying")), backupRows);
+        // The list reads the restored rows again.
+        QCOMPARE(listedRows(app), 100000);
+        QCOMPARE(app.window->grid(2)->model()->index(0, 0).data().toString(), QStringLiteral("B0000000"));
+    }
+
+    // A damaged database is what a restore is for: it is kept aside as it
+    // is (marked damaged, not offered as a backup), the user is told where,
+    // and the backup is restored.
+    void restoreOverADamagedDatabase()
+    {
+        RunningApp app;
+        QVERIFY(app.window);
+        test::addBuyingRows(*app.db, 3000);
+        std::atomic_bool never{false};
+        BackupJob::wait();
+        const QString backup = BackupStore(app.folder.databasePath()).take(Password, QDateTime::currentDateTime(), 0, never);
+        const QByteArray backupRows = test::tableDigest(backup, QStringLiteral("buying"));
+        test::zeroMiddle(app.folder.databasePath());
+        const QByteArray damagedBytes = fileBytes(app.folder.databasePath());
+        app.platform->setNextAnswer(MsgAnswer::Yes);
+
+        restoreFromMenu(app, 0);
+
+        const QStringList texts = app.platform->messageTexts();
+        QCOMPARE(texts.size(), 2);
+        const QString told = texts[1];
+        QVERIFY2(told.contains(QStringLiteral("has been restored")) && told.contains(QStringLiteral("damaged")), qPrintable(told));
+        QVERIFY2(isShort(told), qPrintable(told));
+        const QStringList damaged = QDir(BackupStore(app.folder.databasePath()).folder()).entryList({QStringLiteral("*amaged*")});
+        QCOMPARE(damaged.size(), 1);
+        const QString damagedCopy = QDir(BackupStore(app.folder.databasePath()).folder()).filePath(damaged[0]);
+        QVERIFY2(told.contains(QDir::toNativeSeparators(damagedCopy)), qPrintable(told));
+        QCOMPARE(fileBytes(damagedCopy), damagedBytes);
+        for (const BackupEntry &entry : backupsOf(app.folder))
+            QVERIFY2(!entry.file.contains(QStringLiteral("amaged")), qPrintable(entry.file));
+        QCOMPARE(test::integrityCheck(app.folder.databasePath()), QStringLiteral("ok"));
+        QCOMPARE(test::tableDigest(app.folder.databasePath(), QStringLiteral("buying")), backupRows);
+        QCOMPARE(listedRows(app), 3000);
+    }
+
+    // A start on a damaged database: two lines that say so and point to
+    // File > Restore Backup...; the check's output behind "Show Details...".
+    void damagedDatabaseAtStartIsToldInBrief()
+    {
+        TestAppFolder folder;
+        {
+            auto db = folder.openSecondConnection();
+            test::addBuyingRows(*db, 3000);
+        }
+        test::zeroMiddle(folder.databasePath());
+
+        ManualStart start(folder);
+
+        const ScriptedPlatform::Message *told = messageWith(*start.platform, QStringLiteral("is damaged"));
+        QVERIFY2(told, qPrintable(start.platform->messageTexts().join(QStringLiteral("\n--\n"))));
+        QVERIFY2(isShort(told->text), qPrintable(told->text));
+        QVERIFY2(told->text.contains(QDir::toNativeSeparators(folder.databasePath())), qPrintable(told->text));
+        QVERIFY2(told->text.contains(QStringLiteral("File > Restore Backup...")), qPrintable(told->text));
+        QVERIFY2(told->details.contains(QStringLiteral("*** in database main ***")), qPrintable(told->details));
+        QCOMPARE(told->icon, MsgIcon::Exclamation);
     }
 
     // The number kept is a preference; the next backup prunes to it.

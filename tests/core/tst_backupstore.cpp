@@ -1,7 +1,8 @@
 // Backups of the encrypted database: a consistent, verified copy that opens
 // with the same password, kept only while it differs from the newest one,
 // pruned to the number kept; refused at restore when damaged or made with
-// another password; restored into the open connection in one transaction.
+// another password; put in the open database's place in one rename, also
+// over a damaged file, and never half-way when the restore is killed.
 
 #include "ErrorCodeOf.h"
 #include "support/TestAppFolder.h"
@@ -10,6 +11,7 @@
 #include "support/WriteProtect.h"
 
 #include "core/BackupStore.h"
+#include "core/RestoreJob.h"
 #include "core/RuntimeError.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseBackup.h"
@@ -19,9 +21,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QThread>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 
 using namespace gavelry;
@@ -390,7 +395,7 @@ private Q_SLOTS:
         QCOMPARE(errorCodeOf([&] { DatabaseBackup::verify(backup, Password, BackupStore::countedTables()); }), code);
     }
 
-    // The restore replaces the open connection's content in one go: rows
+    // The restore replaces the open connection's file in one go: rows
     // added since are gone, rows deleted since are back, another connection
     // sees the same, and a record set opened before reads the restored rows
     // once it is requeried.
@@ -406,8 +411,8 @@ private Q_SLOTS:
         const auto list = live->openRecordSet(QStringLiteral("SELECT * FROM buying ORDER BY [ID]"));
         QVERIFY(list->recordCount() < 500);
 
-        QList<int> progress;
-        DatabaseBackup::restoreInto(*live, backup, Password, [&](int done, int) { progress << done; });
+        const QString staged = DatabaseBackup::stageRestore(folder.databasePath(), backup, Password, NoCancel);
+        DatabaseBackup::replaceWithStaged(*live, staged, Password);
 
         QCOMPARE(count(*live, QStringLiteral("buying")), 500);
         QCOMPARE(live->openRecordSet(QStringLiteral("SELECT count(*) FROM buying WHERE [ID] = 'later'"))->field(0).toInt64(),
@@ -416,7 +421,97 @@ private Q_SLOTS:
         list->requery();
         list->moveLast();
         QCOMPARE(list->recordCount(), 500);
-        QVERIFY(!progress.isEmpty());
+        QVERIFY(!QFile::exists(staged));
+    }
+
+    // A file too damaged to make a backup of is kept as it is, marked
+    // damaged and left out of the list; a sound one gives a backup.
+    void keepBeforeRestore_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound") << false;
+        QTest::newRow("damaged") << true;
+    }
+
+    void keepBeforeRestore()
+    {
+        QFETCH(bool, damaged);
+        TestAppFolder folder;
+        addBuyingRows(*folder.openSecondConnection(), 2000);
+        if (damaged)
+            test::zeroMiddle(folder.databasePath());
+        const QByteArray bytes = fileBytes(folder.databasePath());
+        BackupStore store(folder.databasePath());
+
+        const BackupStore::KeptCopy kept = store.keepBeforeRestore(Password, at(0), NoCancel);
+
+        QCOMPARE(kept.damaged, damaged);
+        QCOMPARE(QFileInfo(kept.file).fileName().startsWith(QStringLiteral("Damaged-Biddery-")), damaged);
+        QCOMPARE(fileBytes(kept.file), bytes);
+        QCOMPARE(store.list().size(), damaged ? 0 : 1);
+        store.prune(1);
+        QVERIFY(QFile::exists(kept.file));
+    }
+
+    // A restore killed at any moment leaves the database whole, opening
+    // with its password, and either as it was or as the backup: never a
+    // mixture.
+    void killedRestoreLeavesOneWholeFile_data()
+    {
+        QTest::addColumn<QString>("killWhen");
+        QTest::newRow("copying the backup") << "copying";
+        QTest::newRow("keeping the current file") << "keeping";
+        QTest::newRow("the file replaced") << "replaced";
+    }
+
+    void killedRestoreLeavesOneWholeFile()
+    {
+        QFETCH(QString, killWhen);
+        TestAppFolder folder;
+        const QString database = folder.databasePath();
+        test::addBuyingRows(*folder.openSecondConnection(), 30000);
+        const QString backup = BackupStore(database).take(Password, at(0), 10, NoCancel);
+        {
+            auto db = folder.openSecondConnection();
+            db->execute(QStringLiteral("UPDATE buying SET [Item] = 'Changed' WHERE rowid % 3 = 0"));
+            addBuying(*db, QStringLiteral("later"));
+        }
+        const QByteArray oldRows = test::tableDigest(database, QStringLiteral("buying"));
+        const QByteArray backupRows = test::tableDigest(backup, QStringLiteral("buying"));
+        const QString backups = BackupStore(database).folder();
+        const auto inode = [&database] {
+            struct stat info {};
+            return ::stat(QFile::encodeName(database).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+        };
+        const auto originalFile = inode();
+        const auto reached = [&]() -> bool {
+            if (killWhen == u"copying")
+                return QFileInfo(DatabaseBackup::restoreStagingFile(database)).size() > 0;
+            if (killWhen == u"keeping") {
+                const QFileInfoList parts = QDir(backups).entryInfoList({QStringLiteral("*.part")}, QDir::Files);
+                return !parts.isEmpty() && parts.first().size() > 0;
+            }
+            return inode() != originalFile;
+        };
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--restore-child"), database, backup});
+        QVERIFY(child.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        while (!reached() && child.state() == QProcess::Running && waited.elapsed() < 30000)
+            QThread::usleep(200);
+        const bool killedHalfWay = child.state() == QProcess::Running;
+        child.kill();
+        child.waitForFinished();
+        qInfo("%s: reached after %lld ms, killed half-way: %d", qPrintable(killWhen), waited.elapsed(), killedHalfWay);
+        if (killWhen != u"replaced")
+            QVERIFY2(killedHalfWay, "the restore ended before it could be killed there");
+
+        QCOMPARE(test::integrityCheck(database), QStringLiteral("ok"));
+        const QByteArray rows = test::tableDigest(database, QStringLiteral("buying"));
+        QVERIFY(rows == oldRows || rows == backupRows);
+        QCOMPARE(rows, killWhen == u"replaced" ? backupRows : oldRows);
     }
 
     // A damaged backup fails the restore without changing the open file.
@@ -431,12 +526,36 @@ private Q_SLOTS:
         addBuying(*live, QStringLiteral("later"));
         const QByteArray before = fileBytes(folder.databasePath());
 
-        QVERIFY(errorCodeOf([&] { DatabaseBackup::restoreInto(*live, backup, Password); }) != 0);
+        QCOMPARE(errorCodeOf([&] { DatabaseBackup::stageRestore(folder.databasePath(), backup, Password, NoCancel); }),
+                 ErrorCode::DatabaseDamaged);
 
         QCOMPARE(fileBytes(folder.databasePath()), before);
+        QVERIFY(!QFile::exists(DatabaseBackup::restoreStagingFile(folder.databasePath())));
         QCOMPARE(count(*live, QStringLiteral("buying")), 2001);
     }
 };
 
-QTEST_GUILESS_MAIN(BackupStoreTest)
+// The restore as the program runs it, in a process of its own that the
+// test kills half-way (tst_backupstore --restore-child DATABASE BACKUP).
+int restoreChild(const QString &databaseFile, const QString &backup)
+{
+    Database::OpenOptions options;
+    options.password = Password;
+    RestoreJob job(Database::open(databaseFile, options), backup, Password, QDateTime::currentDateTime());
+    QEventLoop loop;
+    QObject::connect(&job, &RestoreJob::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    return job.restored() ? 0 : 1;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--restore-child") == 0)
+        return restoreChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    BackupStoreTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backupstore.moc"

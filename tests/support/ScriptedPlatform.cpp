@@ -4,9 +4,9 @@
 namespace gavelry::test {
 
 MsgAnswer ScriptedPlatform::messageBox(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
-                                       QObject *)
+                                       QObject *, const QString &details)
 {
-    const Message message{text, title, icon, buttons};
+    const Message message{text, title, icon, buttons, details};
     messages.append(message);
     if (onMessage)
         onMessage(message);

@@ -22,10 +22,12 @@ public:
         QString title;
         MsgIcon icon;
         MsgButtons buttons;
+        // What "Show Details..." would show; empty when the box has none.
+        QString details;
     };
 
     MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
-                         QObject *owner) override;
+                         QObject *owner, const QString &details) override;
     void shellOpen(const QString &target, QObject *owner) override;
     void showHelpContents(const QString &helpFile, QObject *owner) override;
     void beep() override;

@@ -1,6 +1,10 @@
 #include "TestData.h"
+#include "TestAppFolder.h"
 #include "core/db/Database.h"
+#include "core/db/RecordSet.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -41,6 +45,68 @@ void insertRow(Database &db, const QString &table, const Parameters &columns)
 QString reportedError(int code, const QString &description)
 {
     return QStringLiteral("Gavelry 2.1 Error # %1:").arg(code) + description;
+}
+
+} // namespace gavelry::test
+
+namespace gavelry::test {
+
+void addBuyingRows(Database &db, int rows, const QString &item)
+{
+    const QDateTime close(QDate(2027, 1, 15), QTime(20, 0));
+    db.execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < rows; ++i) {
+        db.execute(QStringLiteral("INSERT INTO buying ([ID], [Item], [Seller Name], [bid], [Close Date]) "
+                                  "VALUES (:id, :item, :seller, :bid, :close)"),
+                   {{QStringLiteral("id"), Value(QStringLiteral("B%1").arg(i, 7, 10, QLatin1Char('0')))},
+                    {QStringLiteral("item"), Value(item)},
+                    {QStringLiteral("seller"), Value(QStringLiteral("Seller %1").arg(i % 977))},
+                    {QStringLiteral("bid"), Value(qint64(i % 500))},
+                    {QStringLiteral("close"), Value(close.addSecs(qint64(i) * 60))}});
+    }
+    db.execute(QStringLiteral("COMMIT"));
+}
+
+namespace {
+
+std::shared_ptr<Database> openReading(const QString &file)
+{
+    Database::OpenOptions options;
+    options.readOnly = true;
+    options.password = QString::fromLatin1(TestAppFolder::Password);
+    return Database::open(file, options);
+}
+
+} // namespace
+
+QByteArray tableDigest(const QString &file, const QString &table)
+{
+    const auto rs = openReading(file)->openRecordSet(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table),
+                                                     RecordSetType::Snapshot);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const auto &row : rs->getRows()) {
+        for (const Value &value : row)
+            digest.addData(value.displayText().toUtf8().append('\x1f'));
+        digest.addData(QByteArrayView("\x1e"));
+    }
+    return digest.result().toHex();
+}
+
+QString integrityCheck(const QString &file)
+{
+    const auto rs = openReading(file)->openRecordSet(QStringLiteral("PRAGMA integrity_check"), RecordSetType::Snapshot);
+    QStringList lines;
+    for (const auto &row : rs->getRows())
+        lines << row.value(0).displayText();
+    return lines.join(u'\n');
+}
+
+void zeroMiddle(const QString &path, int bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(file.size() / 2 + 100));
+    QVERIFY(file.write(QByteArray(bytes, '\0')) == bytes);
 }
 
 } // namespace gavelry::test

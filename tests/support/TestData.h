@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Parameters.h"
+#include "core/Value.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,5 +28,22 @@ QByteArray fileBytes(const QString &path);
 // code, ":" and the description (empty: the part every such message starts
 // with).
 QString reportedError(int code, const QString &description = QString());
+
+} // namespace gavelry::test
+
+namespace gavelry::test {
+
+// `rows` buying auctions ("B0000001", ...), each with its item, seller,
+// bid and close date, inserted with bound values in one transaction: a
+// file of many pages in a second or two.
+void addBuyingRows(Database &db, int rows, const QString &item = QStringLiteral("Tin robot"));
+// Every row of `table` of the database file, in rowid order, as one digest
+// (its own connection, the test password): equal digests, equal rows.
+QByteArray tableDigest(const QString &file, const QString &table);
+// What PRAGMA integrity_check says of the file, its lines joined.
+QString integrityCheck(const QString &file);
+// Zeroes `bytes` bytes across the middle of a file, off the page
+// boundaries, as a failing disk might: the pages hit no longer decrypt.
+void zeroMiddle(const QString &path, int bytes = 2048);
 
 } // namespace gavelry::test

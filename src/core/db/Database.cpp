@@ -67,19 +67,32 @@ std::shared_ptr<Database> Database::open(const QString &path, const OpenOptions 
 
     std::shared_ptr<Database> database(new Database);
     database->d->path = QFileInfo(path).absoluteFilePath();
+    database->d->readOnly = options.readOnly;
+    database->d->exclusive = options.exclusive;
+    database->connect(options.password);
+    // The first handle on a file is the one record sources share.
+    const QString key = registryKey(path);
+    const QMutexLocker lock(&registryMutex);
+    if (!registry().value(key).lock())
+        registry().insert(key, database);
+    return database;
+}
+
+void Database::connect(const QString &password)
+{
     // Every connection is used by the one thread that opened it (a backup
     // opens its own), so the engine's per-call locking is left out.
-    const int flags = (options.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int flags = (d->readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
-    database->d->db = db;
+    const int rc = sqlite3_open_v2(d->path.toUtf8().constData(), &db, flags, nullptr);
+    d->db = db;
     if (rc != SQLITE_OK)
         sqlite::fail(db, rc);
     sqlite3_extended_result_codes(db, 1);
-    applyKey(db, options.password);
+    applyKey(db, password);
     sqlite3_busy_timeout(db, DefaultBusyTimeoutMs);
-    if (options.exclusive)
-        database->execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    if (d->exclusive)
+        execute(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
     // Reading once makes a wrong key, a damaged file or a locked one fail now.
     // An empty file reads as an empty database: for this program that is no
     // database at all, and carrying on would only fail on every table.
@@ -93,14 +106,31 @@ std::shared_ptr<Database> Database::open(const QString &path, const OpenOptions 
     // A file another program made may keep its texts in UTF-16.
     {
         sqlite::Statement encoding(db, QStringLiteral("PRAGMA encoding"));
-        database->d->storesUtf8 = encoding.step() && encoding.value(0).toText() == u"UTF-8";
+        d->storesUtf8 = encoding.step() && encoding.value(0).toText() == u"UTF-8";
     }
-    // The first handle on a file is the one record sources share.
-    const QString key = registryKey(path);
-    const QMutexLocker lock(&registryMutex);
-    if (!registry().value(key).lock())
-        registry().insert(key, database);
-    return database;
+}
+
+void Database::reopen(const QString &password)
+{
+    if (!isIdle())
+        raise(ErrorCode::Locked, QStringLiteral("The database '%1' is in use.").arg(d->path));
+    d->statements.clear();
+    d->columnsByTable.clear();
+    sqlite3_close_v2(d->db);
+    d->db = nullptr;
+    connect(password);
+}
+
+bool Database::isIdle() const
+{
+    if (!d->db || !sqlite3_get_autocommit(d->db))
+        return false;
+    for (sqlite3_stmt *statement = sqlite3_next_stmt(d->db, nullptr); statement;
+         statement = sqlite3_next_stmt(d->db, statement)) {
+        if (sqlite3_stmt_busy(statement))
+            return false;
+    }
+    return true;
 }
 
 std::shared_ptr<Database> Database::create(const QString &path, const QString &password)

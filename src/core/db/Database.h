@@ -70,11 +70,22 @@ public:
     int userVersion();
     void setBusyTimeout(int milliseconds);
 
+    // True when the connection is in no transaction and runs no statement:
+    // nothing of it would be cut off by closing it.
+    bool isIdle() const;
+    // Closes the connection and opens the file at its path again, keyed
+    // with the password (a restore has put another file there). Record
+    // sets keep this handle and read the new file once requeried. Raises
+    // 3260 when the connection is not idle, and as open() does.
+    void reopen(const QString &password);
+
     struct Private;
     Private *d_func() const { return d.get(); }
 
 private:
     Database();
+    // Opens, keys and reads the file at d->path once.
+    void connect(const QString &password);
     std::unique_ptr<Private> d;
 };
 

@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace gavelry::DatabaseBackup {
@@ -18,11 +22,6 @@ namespace {
 constexpr qint64 SliceBytes = 1 << 20;
 // How long a snapshot sleeps between two tries for a lock a writer holds.
 constexpr int SnapshotBusySleepMs = 5;
-// Pages a restore step copies before it reports progress.
-constexpr int RestoreStepPages = 1024;
-// How long a restore waits for another program's lock on the live file.
-constexpr int RestoreBusyRetries = 200;
-constexpr int RestoreBusySleepMs = 10;
 // Virtual machine steps between two looks at a cancel flag.
 constexpr int CheckProgressSteps = 100000;
 
@@ -203,37 +202,54 @@ QHash<QString, qint64> verify(const QString &file, const QString &password, cons
     return rows;
 }
 
-void restoreInto(Database &live, const QString &file, const QString &password,
-                 const std::function<void(int done, int total)> &progress)
+QString restoreStagingFile(const QString &databaseFile)
 {
-    const auto copy = openForReading(file, password);
-    sqlite3 *destination = live.d_func()->db;
-    sqlite3_backup *backup = sqlite3_backup_init(destination, "main", copy->d_func()->db, "main");
-    if (!backup)
-        sqlite::fail(destination, sqlite3_errcode(destination));
+    return databaseFile + QStringLiteral(".restoring");
+}
 
-    // Until the last step the live file is untouched; finishing early rolls
-    // the destination's transaction back.
-    int rc = SQLITE_OK;
-    int busyRetries = 0;
-    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        rc = sqlite3_backup_step(backup, RestoreStepPages);
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            if (++busyRetries > RestoreBusyRetries)
-                break;
-            sqlite3_sleep(RestoreBusySleepMs);
-            continue;
-        }
-        if (progress)
-            progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),
-                     sqlite3_backup_pagecount(backup));
+QString stageRestore(const QString &databaseFile, const QString &backup, const QString &password,
+                     const std::atomic_bool &cancel)
+{
+    const QString staged = restoreStagingFile(databaseFile);
+    auto removeStaged = qScopeGuard([&staged] { QFile::remove(staged); });
+    snapshot(backup, password, staged, cancel);
+    verify(staged, password, {}, &cancel);
+    removeStaged.dismiss();
+    return staged;
+}
+
+void replaceWithStaged(Database &live, const QString &staged, const QString &password)
+{
+    sqlite3 *db = live.d_func()->db;
+    if (!live.isIdle())
+        raise(ErrorCode::Locked, QStringLiteral("The database '%1' is in use.").arg(live.path()));
+    // The exclusive lock waits for other programs' transactions to end (a
+    // journal one of them left is rolled back into the old file, never
+    // played into the new one). A file whose first page is damaged cannot
+    // be locked through the engine: it is replaced all the same.
+    const int lock = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if ((lock & 0xff) == SQLITE_BUSY || (lock & 0xff) == SQLITE_LOCKED)
+        sqlite::fail(db, lock);
+    const auto unlock = [db] {
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
+
+    const QString target = live.path();
+    QFile::setPermissions(staged, QFile::permissions(target));
+    if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(strerror(errno));
+        unlock();
+        raiseFileAccess(target, reason);
     }
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        sqlite::fail(destination, rc);
-    // The restored file may have an older schema: columns read before are
-    // read again.
-    live.d_func()->columnsByTable.clear();
+    // The rename is only lasting once the folder is on the disk.
+    if (const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY);
+        folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    unlock();
+    live.reopen(password);
 }
 
 } // namespace gavelry::DatabaseBackup

@@ -47,11 +47,28 @@ SourceState snapshot(const QString &databaseFile, const QString &password, const
 QHash<QString, qint64> verify(const QString &file, const QString &password, const QStringList &tables,
                               const std::atomic_bool *cancel = nullptr);
 
-// Replaces the whole content of the open database with the copy's, in one
-// write transaction: another connection sees the old file or the restored
-// one, never a mixture. `progress` is told the pages copied so far.
-void restoreInto(Database &live, const QString &file, const QString &password,
-                 const std::function<void(int done, int total)> &progress = {});
+// A restore in two steps: the long one, which may run on a worker thread
+// (it opens connections of its own and never touches the live one), and
+// the short one on the live connection's thread. The file is replaced in
+// one rename, so that it is the old file or the backup's, never a mixture,
+// whenever the program stops; nothing of the old file is read, so a
+// damaged one is replaced as well as a sound one.
+
+// Copies `backup` beside the database (restoreStagingFile) and checks the
+// copy as verify() does: what takes the database's place is whole and
+// opens with the password. Raises as verify() and snapshot() do; nothing
+// is left behind then. Returns the copy's path.
+QString stageRestore(const QString &databaseFile, const QString &backup, const QString &password,
+                     const std::atomic_bool &cancel);
+QString restoreStagingFile(const QString &databaseFile);
+
+// Puts the staged copy in the live database's place and opens the live
+// connection on it again. First waits (the busy timeout) for other
+// programs' transactions on the file to end; raises 3260 when they do not,
+// or when the live connection is itself in the middle of something. Once
+// the staged copy is gone from its place, the file has been replaced, even
+// if a later step raised.
+void replaceWithStaged(Database &live, const QString &staged, const QString &password);
 
 } // namespace DatabaseBackup
 } // namespace gavelry

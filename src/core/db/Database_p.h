@@ -12,6 +12,9 @@ struct Database::Private
 {
     sqlite3 *db = nullptr;
     QString path;
+    // How it was opened, for a reopen.
+    bool readOnly = false;
+    bool exclusive = false;
     // Whether the file keeps its texts in UTF-8: then a read can take them as
     // stored. Read when a file is opened; a file this program creates keeps
     // SQLite's default, UTF-8 (it never asks for another encoding).

@@ -1,4 +1,5 @@
 #include "RecordSetModel.h"
+#include "../HoldStill.h"
 #include "../RuntimeError.h"
 
 namespace gavelry {
@@ -6,6 +7,11 @@ namespace gavelry {
 RecordSetModel::RecordSetModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
+    // Cells left empty while the program was held still are read now.
+    connect(&HoldStill::instance(), &HoldStill::released, this, [this] {
+        if (m_rows > 0 && m_columns > 0)
+            Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+    });
 }
 
 void RecordSetModel::setRecordset(std::shared_ptr<RecordSet> recordset)
@@ -65,7 +71,7 @@ int RecordSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant RecordSetModel::data(const QModelIndex &index, int role) const
 {
-    if (!m_recordset || m_readFailed || !index.isValid() || role != Qt::DisplayRole)
+    if (!m_recordset || m_readFailed || !index.isValid() || role != Qt::DisplayRole || held())
         return {};
     try {
         QString text = m_recordset->valueAt(index.row(), index.column()).displayText();
@@ -79,18 +85,23 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
 
 bool RecordSetModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_recordset && !m_readFailed && !m_recordset->allRowsRead();
+    return !parent.isValid() && m_recordset && !m_readFailed && !held() && !m_recordset->allRowsRead();
 }
 
 void RecordSetModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_recordset || m_readFailed)
+    if (parent.isValid() || !m_recordset || m_readFailed || held())
         return;
     try {
         m_recordset->readMoreRows();
     } catch (const RuntimeError &e) {
         failed(e);
     }
+}
+
+bool RecordSetModel::held()
+{
+    return HoldStill::instance().active();
 }
 
 void RecordSetModel::failed(const RuntimeError &error) const

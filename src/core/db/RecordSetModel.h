@@ -19,6 +19,9 @@ struct RuntimeError;
 // never leave: a failed read shows empty cells, fetches nothing more until
 // the set is re-run, and is announced once, from the event loop, through
 // readFailed.
+//
+// While the program is held still (see HoldStill) it reads nothing: cells
+// show empty and no rows are fetched, until the hold ends.
 class RecordSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -40,6 +43,7 @@ Q_SIGNALS:
 
 private:
     void failed(const RuntimeError &error) const;
+    static bool held();
 
     std::shared_ptr<RecordSet> m_recordset;
     int m_rows = 0;

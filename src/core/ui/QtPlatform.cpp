@@ -16,7 +16,7 @@
 namespace gavelry {
 
 MsgAnswer QtPlatform::messageBox(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
-                                 QObject *owner)
+                                 QObject *owner, const QString &details)
 {
     QWidget *parent = qobject_cast<QWidget *>(owner);
     if (!parent)
@@ -24,6 +24,8 @@ MsgAnswer QtPlatform::messageBox(const QString &text, const QString &title, MsgI
     QMessageBox box(parent);
     box.setWindowTitle(title);
     box.setText(text);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;

@@ -10,7 +10,7 @@ class QtPlatform : public Platform
 {
 public:
     MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
-                         QObject *owner) override;
+                         QObject *owner, const QString &details) override;
     void shellOpen(const QString &target, QObject *owner) override;
     void showHelpContents(const QString &helpFile, QObject *owner) override;
     void beep() override;
