@@ -134,6 +134,9 @@ private Q_SLOTS:
         QVERIFY(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-c"), deb}, &contents));
         for (const char *dependency : {"libqt6widgets6", "libqt6printsupport6", "libsqlcipher0", "libcurl4"})
             QVERIFY2(info.contains(dependency), dependency);
+        // Linked by no library, only recommended by libcurl, yet without it
+        // no server's certificate can be verified.
+        QVERIFY(info.contains("ca-certificates"));
         QVERIFY(info.contains("Package: gavelry"));
         for (const char *file : {"./usr/bin/Gavelry", "./usr/share/applications/gavelry.desktop",
                                  "./usr/share/gavelry/Gavelry.ini", "./usr/share/gavelry/buyer.rpt",
