@@ -682,11 +682,15 @@ private Q_SLOTS:
         QFETCH(QString, change);
         const int n = 1100;
         QStringList expected;
+        // One transaction: a thousand commits, each waiting for the disk,
+        // took over ten seconds a row on a busy machine.
+        m_db->execute(QStringLiteral("BEGIN"));
         for (int i = 1; i <= n; ++i) {
             addBuying(QStringLiteral("K%1").arg(i), QString(),
                       {{QStringLiteral("Close Date"), Value(at(2026, 12, 1).addSecs(60 * i))}});
             expected << QStringLiteral("K%1").arg(i);
         }
+        m_db->execute(QStringLiteral("COMMIT"));
         auto rs = m_db->openRecordSet(list);
         QVERIFY(!rs->allRowsRead());
         auto other = m_folder->openSecondConnection();
