@@ -2,6 +2,7 @@
 // the delivered database, each only when it is missing. A user's database
 // is never touched.
 #include "core/DeliveredDatabase.h"
+#include "core/FileWriter.h"
 #include "core/RuntimeError.h"
 
 #include <QCoreApplication>
@@ -23,9 +24,17 @@ int main(int argc, char *argv[])
     QDir().mkpath(folder.absolutePath());
 
     const QString ini = folder.filePath(QStringLiteral("Gavelry.ini"));
-    if (!QFile::exists(ini) && !QFile::copy(QString::fromLocal8Bit(argv[2]), ini)) {
-        err << "cannot write " << ini << "\n";
-        return 1;
+    if (!QFile::exists(ini)) {
+        QFile iniTemplate(QString::fromLocal8Bit(argv[2]));
+        try {
+            if (!iniTemplate.open(QIODevice::ReadOnly))
+                raiseFileAccess(iniTemplate.fileName(), iniTemplate.errorString());
+            // One that another run of this tool made meanwhile is as good.
+            writeNewFile(ini, iniTemplate.readAll(), iniTemplate.permissions());
+        } catch (const RuntimeError &e) {
+            err << "cannot write " << ini << ": " << e.description << "\n";
+            return 1;
+        }
     }
 
     const QString database = folder.filePath(QStringLiteral("Biddery.mdb"));
@@ -37,7 +46,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     try {
-        DeliveredDatabase::create(database, password);
+        if (!DeliveredDatabase::createIfMissing(database, password))
+            return 0; // made meanwhile by another run
     } catch (const RuntimeError &e) {
         err << "cannot make " << database << ": " << e.description << "\n";
         return 1;

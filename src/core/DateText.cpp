@@ -108,14 +108,27 @@ QString shortDate(const QDate &date)
     return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
+WallClock wallClock(const QDateTime &dateTime)
+{
+    if (dateTime.timeSpec() == Qt::LocalTime)
+        return {dateTime.date(), dateTime.time()};
+    const QDateTime local = dateTime.toLocalTime();
+    return {local.date(), local.time()};
+}
+
+QString generalDate(const WallClock &dateTime)
+{
+    const QTime t = dateTime.time;
+    if (t == QTime(0, 0))
+        return shortDate(dateTime.date);
+    if (dateTime.date == zero().date())
+        return twelveHour(t, false, true);
+    return shortDate(dateTime.date) + u' ' + twelveHour(t, false, true);
+}
+
 QString generalDate(const QDateTime &dateTime)
 {
-    const QTime t = dateTime.time();
-    if (t == QTime(0, 0))
-        return shortDate(dateTime.date());
-    if (dateTime.date() == zero().date())
-        return twelveHour(t, false, true);
-    return shortDate(dateTime.date()) + u' ' + twelveHour(t, false, true);
+    return generalDate(wallClock(dateTime));
 }
 
 QString timeOfDay(const QTime &time)
@@ -131,15 +144,35 @@ QString monthDayYear(const QDate &date)
         .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+QString isoForm(const WallClock &dateTime, QChar separator)
+{
+    return QStringLiteral("%1-%2-%3%4%5:%6:%7")
+        .arg(dateTime.date.year(), 4, 10, QLatin1Char('0'))
+        .arg(dateTime.date.month(), 2, 10, QLatin1Char('0'))
+        .arg(dateTime.date.day(), 2, 10, QLatin1Char('0'))
+        .arg(separator)
+        .arg(dateTime.time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(dateTime.time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(dateTime.time.second(), 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString stored(const WallClock &dateTime)
+{
+    return isoForm(dateTime, u' ');
+}
+
 QString stored(const QDateTime &dateTime)
 {
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(dateTime.date().year(), 4, 10, QLatin1Char('0'))
-        .arg(dateTime.date().month(), 2, 10, QLatin1Char('0'))
-        .arg(dateTime.date().day(), 2, 10, QLatin1Char('0'))
-        .arg(dateTime.time().hour(), 2, 10, QLatin1Char('0'))
-        .arg(dateTime.time().minute(), 2, 10, QLatin1Char('0'))
-        .arg(dateTime.time().second(), 2, 10, QLatin1Char('0'));
+    return stored(wallClock(dateTime));
+}
+
+QString isoDateTime(const WallClock &dateTime)
+{
+    return isoForm(dateTime, u'T');
 }
 
 QDateTime zero()
@@ -156,10 +189,17 @@ std::optional<QTime> parseTime(const QString &text)
     return timeFromCaptures(m, 1);
 }
 
-std::optional<QDateTime> parse(const QString &input)
+std::optional<QDateTime> parse(const QString &text)
+{
+    if (const auto parts = parseWallClock(text))
+        return QDateTime(parts->date, parts->time);
+    return std::nullopt;
+}
+
+std::optional<WallClock> parseWallClock(const QString &input)
 {
     if (const auto stored = parseStoredForm(input.utf16(), input.size()))
-        return QDateTime(stored->first, stored->second);
+        return WallClock{stored->first, stored->second};
     const QString text = input.trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -173,7 +213,7 @@ std::optional<QDateTime> parse(const QString &input)
                                : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
         if (!date.isValid() || !time.isValid())
             return std::nullopt;
-        return QDateTime(date, time);
+        return WallClock{date, time};
     }
 
     static const QRegularExpression mdy(QStringLiteral("^(\\d{1,2})[/-](\\d{1,2})[/-](\\d{4}|\\d{2})(?:\\s+")
@@ -189,11 +229,11 @@ std::optional<QDateTime> parse(const QString &input)
                 return std::nullopt;
             time = *t;
         }
-        return QDateTime(date, time);
+        return WallClock{date, time};
     }
 
     if (const auto t = parseTime(text))
-        return QDateTime(zero().date(), *t);
+        return WallClock{zero().date(), *t};
     return std::nullopt;
 }
 

@@ -1,10 +1,13 @@
 #include "DeliveredDatabase.h"
+#include "FileWriter.h"
 #include "RuntimeError.h"
 #include "SchemaUpgrade.h"
 #include "db/Database.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <optional>
 
@@ -26,20 +29,44 @@ QString rowsSql()
     return QString::fromUtf8(deliveredRowsSql);
 }
 
-void create(const QString &path, const QString &password)
+namespace {
+
+// The database is built in a file of its own beside `path` and takes the
+// name only when it is complete, never in place of another file: two first
+// starts at once each build their own, the first one done keeps the name,
+// and neither removes a file the other made. False when `path` exists.
+bool build(const QString &path, const QString &password)
 {
-    // Database::create refuses an existing file; only a file made here is
-    // removed when the rest fails.
-    auto db = Database::create(path, password);
+    const QString part = path + u'.' + QString::number(QRandomGenerator::system()->generate64(), 36)
+                         + QStringLiteral(".part");
     try {
-        db->executeScript(QStringLiteral("BEGIN;\n") + schemaSql() + u'\n' + rowsSql() + QStringLiteral("\nCOMMIT;"));
-        // The base schema, then the same steps that bring an older file up to date.
-        SchemaUpgrade::run(db);
-    } catch (const RuntimeError &) {
-        db.reset();
-        QFile::remove(path);
+        {
+            auto db = Database::create(part, password);
+            db->executeScript(QStringLiteral("BEGIN;\n") + schemaSql() + u'\n' + rowsSql() + QStringLiteral("\nCOMMIT;"));
+            // The base schema, then the same steps that bring an older file up to date.
+            SchemaUpgrade::run(db);
+        }
+        if (renameWithoutReplacing(part, path))
+            return true;
+    } catch (...) {
+        QFile::remove(part);
         throw;
     }
+    QFile::remove(part);
+    return false;
+}
+
+} // namespace
+
+void create(const QString &path, const QString &password)
+{
+    if (QFileInfo::exists(path) || !build(path, password))
+        raise(ErrorCode::CannotOpenFile, QStringLiteral("The file '%1' already exists.").arg(path));
+}
+
+bool createIfMissing(const QString &path, const QString &password)
+{
+    return !QFileInfo::exists(path) && build(path, password);
 }
 
 } // namespace DeliveredDatabase

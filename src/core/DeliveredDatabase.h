@@ -9,8 +9,13 @@ namespace gavelry {
 namespace DeliveredDatabase {
 QString schemaSql();
 QString rowsSql();
-// Makes the file; fails if it exists. A half-made file is removed.
+// Makes the file; fails with 3051 if it exists. The file appears only
+// when complete: nothing is left behind when making it fails.
 void create(const QString &path, const QString &password);
+// The same, for a file that another program may be making at the same time
+// (two first starts): true when it was made here, false when it exists,
+// also when it appeared while this one was being made.
+bool createIfMissing(const QString &path, const QString &password);
 } // namespace DeliveredDatabase
 
 // Gavelry.ini in the application folder: deployment settings.

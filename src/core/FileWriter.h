@@ -13,4 +13,16 @@ namespace gavelry {
 void writeWholeFile(const QString &path, const QByteArray &bytes,
                     QFileDevice::Permissions permissions = QFileDevice::Permissions());
 
+// Makes the file at `path` with `bytes`, unless a file of that name exists:
+// the bytes go to a file of their own beside it, which takes the name only
+// when complete and never in place of another file (another program may
+// make one of that name meanwhile). False when `path` exists, which is then
+// left as it is; any other failure raises 75 naming the file.
+bool writeNewFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions);
+
+// Gives the file `from` the name `to` in one step, unless a file of that
+// name exists: false then, and `from` keeps its name. Any other failure
+// raises 75 naming `to`.
+bool renameWithoutReplacing(const QString &from, const QString &to);
+
 } // namespace gavelry

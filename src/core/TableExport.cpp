@@ -1,4 +1,5 @@
 #include "TableExport.h"
+#include "DateText.h"
 #include "RuntimeError.h"
 #include "db/Database.h"
 #include "db/RecordSet.h"
@@ -109,7 +110,7 @@ QString TableExport::field(const Value &value)
     case Value::Kind::Double:
         return QString::number(value.toDouble(), 'g', 15);
     case Value::Kind::DateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+        return DateText::isoDateTime(value.toWallClock());
     case Value::Kind::Integer:
     case Value::Kind::Text:
         break;

@@ -16,14 +16,19 @@ namespace {
 const QString SettingsFile = QStringLiteral("Gavelry.ini");
 const QString DatabaseFile = QStringLiteral("Biddery.mdb");
 
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        raiseFileAccess(path, file.errorString());
+    return file.readAll();
+}
+
 // The template's [Database] Password line carries the shared password the
 // build uses; a user's copy gets his own.
 QByteArray settingsWithPassword(const QString &templatePath, const QString &password)
 {
-    QFile file(templatePath);
-    if (!file.open(QIODevice::ReadOnly))
-        raiseFileAccess(templatePath, file.errorString());
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(contentsOf(templatePath));
     static const QRegularExpression line(QStringLiteral("^Password=.*$"), QRegularExpression::MultilineOption);
     text.replace(line, QStringLiteral("Password=") + password);
     return text.toUtf8();
@@ -60,23 +65,26 @@ void layOut(const QString &folder, const QString &dataFolder)
     for (const QString &name : shared.entryList(QDir::Files)) {
         if (name == SettingsFile || QFile::exists(target.filePath(name)))
             continue;
-        if (!QFile::copy(shared.filePath(name), target.filePath(name)))
-            raiseFileAccess(target.filePath(name), QStringLiteral("The file cannot be copied."));
-        // Installed files are read-only; the user's copies are his.
-        QFile::setPermissions(target.filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+        // Installed files are read-only; the user's copies are his. One that
+        // another start made meanwhile is as good.
+        writeNewFile(target.filePath(name), contentsOf(shared.filePath(name)), QFile::ReadOwner | QFile::WriteOwner);
     }
+    // Another start may lay out the same folder at the same time: neither
+    // file is ever replaced, so the settings written first stand and the
+    // database is made with their password, by whichever start is first.
     const QString settings = target.filePath(SettingsFile);
     const QString database = target.filePath(DatabaseFile);
+    // Looked at before the settings: a database appears only after them.
+    const bool hadDatabase = QFile::exists(database);
     if (!QFile::exists(settings)) {
         // A database without its settings cannot be opened any more; never
         // make a new password for one that exists.
-        if (QFile::exists(database))
+        if (hadDatabase)
             raiseFileAccess(settings, QStringLiteral("The settings of the existing database are missing."));
-        writeWholeFile(settings, settingsWithPassword(shared.filePath(SettingsFile), randomPassword()),
-                                   QFile::ReadOwner | QFile::WriteOwner);
+        writeNewFile(settings, settingsWithPassword(shared.filePath(SettingsFile), randomPassword()),
+                     QFile::ReadOwner | QFile::WriteOwner);
     }
-    if (!QFile::exists(database))
-        DeliveredDatabase::create(database, DeploymentSettings::databasePassword(folder));
+    DeliveredDatabase::createIfMissing(database, DeploymentSettings::databasePassword(folder));
 }
 
 } // namespace gavelry::UserFolder

@@ -68,6 +68,13 @@ QDateTime Value::dateTime() const
     return std::get<QDateTime>(m_data);
 }
 
+DateText::WallClock Value::wallClock() const
+{
+    if (const auto *wall = std::get_if<WallClock>(&m_data))
+        return *wall;
+    return DateText::wallClock(std::get<QDateTime>(m_data));
+}
+
 QString Value::toText() const
 {
     switch (kind()) {
@@ -78,7 +85,7 @@ QString Value::toText() const
     case Kind::Double: return QString::number(std::get<double>(m_data), 'g', 15);
     case Kind::Money: return std::get<gavelry::Money>(m_data).toPlainText();
     case Kind::Text: return text();
-    case Kind::DateTime: return DateText::generalDate(dateTime());
+    case Kind::DateTime: return DateText::generalDate(wallClock());
     case Kind::Object: mismatch();
     }
     mismatch();
@@ -193,6 +200,22 @@ QDateTime Value::toDateTime() const
     }
 }
 
+DateText::WallClock Value::toWallClock() const
+{
+    switch (kind()) {
+    case Kind::Empty: return DateText::wallClock(DateText::zero());
+    case Kind::Null: nullUsed();
+    case Kind::DateTime: return wallClock();
+    case Kind::Text: {
+        const auto d = DateText::parseWallClock(text());
+        if (!d)
+            mismatch();
+        return *d;
+    }
+    default: mismatch();
+    }
+}
+
 std::shared_ptr<QObject> Value::toObject() const
 {
     if (kind() != Kind::Object)
@@ -202,14 +225,14 @@ std::shared_ptr<QObject> Value::toObject() const
 
 bool Value::operator==(const Value &other) const
 {
-    // The same instant is the same date-time, and the same characters the
-    // same text, however each one was made.
-    if (m_data.index() != other.m_data.index() && kind() == other.kind()) {
-        if (kind() == Kind::DateTime)
-            return dateTime() == other.dateTime();
-        if (kind() == Kind::Text)
-            return text() == other.text();
-    }
+    // The same wall-clock time is the same date-time, and the same
+    // characters the same text, however each one was made. (Two local
+    // QDateTimes in the hour a spring-forward skips are both invalid, and
+    // equal to each other whatever their times.)
+    if (kind() == Kind::DateTime && other.kind() == Kind::DateTime)
+        return wallClock() == other.wallClock();
+    if (m_data.index() != other.m_data.index() && kind() == Kind::Text && other.kind() == Kind::Text)
+        return text() == other.text();
     return m_data == other.m_data;
 }
 

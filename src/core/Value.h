@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DateText.h"
 #include "Money.h"
 
 #include <QByteArray>
@@ -41,6 +42,10 @@ public:
     // looked up only when it is used, as toDateTime() or as text; a list
     // reads many more date cells than it ever shows.
     static Value localDateTime(QDate date, QTime time);
+    static Value localDateTime(const DateText::WallClock &dateTime)
+    {
+        return localDateTime(dateTime.date, dateTime.time);
+    }
     // A text as the database gave it: UTF-8 bytes in a block shared with
     // the other texts read with it, decoded when used. A page of rows then
     // costs one block rather than an allocation for every cell.
@@ -68,6 +73,9 @@ public:
     gavelry::Money toMoney() const;
     bool toBool() const;
     QDateTime toDateTime() const;
+    // The date and time of day as stored, for showing and writing: a
+    // QDateTime of local time does not hold every one of them.
+    DateText::WallClock toWallClock() const;
     std::shared_ptr<QObject> toObject() const;
 
     // What a bound text box or a grid cell shows: null and empty give "".
@@ -77,12 +85,7 @@ public:
 
 private:
     struct NullTag { bool operator==(const NullTag &) const { return true; } };
-    struct WallClock
-    {
-        QDate date;
-        QTime time;
-        bool operator==(const WallClock &) const = default;
-    };
+    using WallClock = DateText::WallClock;
     struct StoredText
     {
         std::shared_ptr<const QByteArray> block;
@@ -97,6 +100,7 @@ private:
     static constexpr std::size_t StoredTextIndex = 10;
     explicit Value(Data d) : m_data(std::move(d)) {}
     QDateTime dateTime() const;
+    WallClock wallClock() const;
     QString text() const;
     Data m_data;
 };

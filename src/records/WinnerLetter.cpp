@@ -72,9 +72,9 @@ QString WinnerLetter::dateText(const Value &value)
     case Value::Kind::Null:
         return QString();
     case Value::Kind::DateTime:
-        return DateText::generalDate(value.toDateTime());
+        return DateText::generalDate(value.toWallClock());
     case Value::Kind::Text:
-        if (const auto date = DateText::parse(value.toText()))
+        if (const auto date = DateText::parseWallClock(value.toText()))
             return DateText::generalDate(*date);
         return value.toText();
     default:

@@ -8,6 +8,7 @@
 
 #include "core/DateText.h"
 #include "core/db/Database.h"
+#include "core/db/Database_p.h"
 #include "core/db/RecordSet.h"
 #include "core/db/RecordSetModel.h"
 #include "core/db/RecordSource.h"
@@ -16,6 +17,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
+
+#include <functional>
+#include <optional>
 
 using namespace gavelry;
 using test::errorCodeOf;
@@ -58,6 +62,41 @@ struct Form
         source.refresh();
     }
     RecordSet &rs() { return *source.recordset(); }
+};
+
+// Runs an action once, as another program would, right after the first
+// statement that reads a keyset block's rowids has given its last row and
+// before the connection runs its next statement; the action gets the number
+// of rows that statement gave.
+class AfterKeyQuery
+{
+public:
+    AfterKeyQuery(const Database &database, std::function<void(int)> action)
+        : m_db(database.d_func()->db)
+        , m_action(std::move(action))
+    {
+        sqlite3_trace_v2(m_db, SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, &AfterKeyQuery::traced, this);
+    }
+    ~AfterKeyQuery() { sqlite3_trace_v2(m_db, 0, nullptr, nullptr); }
+    bool ran() const { return !m_action; }
+
+private:
+    static int traced(unsigned type, void *context, void *statement, void *)
+    {
+        auto *self = static_cast<AfterKeyQuery *>(context);
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement)));
+        if (!self->m_action || !sql.startsWith(u"SELECT rowid") || !sql.contains(u" LIMIT "))
+            return 0;
+        if (type == SQLITE_TRACE_ROW)
+            ++self->m_rows;
+        else // SQLITE_TRACE_PROFILE: the statement has run to its end
+            std::exchange(self->m_action, {})(self->m_rows);
+        return 0;
+    }
+
+    sqlite3 *m_db;
+    std::function<void(int)> m_action;
+    int m_rows = 0;
 };
 
 } // namespace
@@ -643,11 +682,15 @@ private Q_SLOTS:
         QFETCH(QString, change);
         const int n = 1100;
         QStringList expected;
+        // One transaction: a thousand commits, each waiting for the disk,
+        // took over ten seconds a row on a busy machine.
+        m_db->execute(QStringLiteral("BEGIN"));
         for (int i = 1; i <= n; ++i) {
             addBuying(QStringLiteral("K%1").arg(i), QString(),
                       {{QStringLiteral("Close Date"), Value(at(2026, 12, 1).addSecs(60 * i))}});
             expected << QStringLiteral("K%1").arg(i);
         }
+        m_db->execute(QStringLiteral("COMMIT"));
         auto rs = m_db->openRecordSet(list);
         QVERIFY(!rs->allRowsRead());
         auto other = m_folder->openSecondConnection();
@@ -693,23 +736,33 @@ private Q_SLOTS:
         QTest::addColumn<bool>("descending");
         QTest::addColumn<bool>("ties");
         QTest::addColumn<QString>("change");
-        // The row deleted, or the one the new row goes right before: the
+        // The row changed, or the one the new row goes right before: the
         // first unread row plus `at` (-1 is the last row read).
         QTest::addColumn<int>("at");
+        // Made while the first block is read, right after the statement that
+        // gave its rowids, instead of after the block.
+        QTest::addColumn<bool>("whileRead");
         const QString insert = QStringLiteral("insert");
         const QString remove = QStringLiteral("delete");
-        QTest::newRow("insert before the read position") << false << false << insert << -1;
-        QTest::newRow("insert after the read position") << false << false << insert << 0;
-        QTest::newRow("delete before the read position") << false << false << remove << -10;
-        QTest::newRow("delete of the last row read") << false << false << remove << -1;
-        QTest::newRow("delete of the next unread row") << false << false << remove << 0;
-        QTest::newRow("descending, insert before the read position") << true << false << insert << -1;
-        QTest::newRow("descending, delete before the read position") << true << false << remove << -10;
-        QTest::newRow("ties in the sort key, insert before") << false << true << insert << -1;
-        QTest::newRow("ties in the sort key, insert after") << false << true << insert << 0;
-        QTest::newRow("ties in the sort key, delete before") << false << true << remove << -10;
-        QTest::newRow("ties in the sort key, delete of the last row read") << false << true << remove << -1;
-        QTest::newRow("ties, descending, insert after") << true << true << insert << 0;
+        // The row's sort value moves it 10 rows further on in the list.
+        const QString later = QStringLiteral("move later");
+        QTest::newRow("insert before the read position") << false << false << insert << -1 << false;
+        QTest::newRow("insert after the read position") << false << false << insert << 0 << false;
+        QTest::newRow("delete before the read position") << false << false << remove << -10 << false;
+        QTest::newRow("delete of the last row read") << false << false << remove << -1 << false;
+        QTest::newRow("delete of the next unread row") << false << false << remove << 0 << false;
+        QTest::newRow("descending, insert before the read position") << true << false << insert << -1 << false;
+        QTest::newRow("descending, delete before the read position") << true << false << remove << -10 << false;
+        QTest::newRow("ties in the sort key, insert before") << false << true << insert << -1 << false;
+        QTest::newRow("ties in the sort key, insert after") << false << true << insert << 0 << false;
+        QTest::newRow("ties in the sort key, delete before") << false << true << remove << -10 << false;
+        QTest::newRow("ties in the sort key, delete of the last row read") << false << true << remove << -1 << false;
+        QTest::newRow("ties, descending, insert after") << true << true << insert << 0 << false;
+        QTest::newRow("last row read moved later while read") << false << false << later << -1 << true;
+        QTest::newRow("descending, last row read moved later while read") << true << false << later << -1 << true;
+        QTest::newRow("ties, last row read moved later while read") << false << true << later << -1 << true;
+        QTest::newRow("last row read deleted while read") << false << false << remove << -1 << true;
+        QTest::newRow("ties, last row read deleted while read") << false << true << remove << -1 << true;
     }
 
     void keysetSeekSurvivesConcurrentChanges()
@@ -718,6 +771,7 @@ private Q_SLOTS:
         QFETCH(bool, ties);
         QFETCH(QString, change);
         QFETCH(int, at);
+        QFETCH(bool, whileRead);
         // Rowids 2, 4, 6, ... leave room for a row between any two; with ties,
         // all but the first and last few rows share one Quantity, so the end
         // of the first block falls inside the run in either order.
@@ -736,36 +790,59 @@ private Q_SLOTS:
             QStringList ids;
             const int c = rs.fieldIndex(QStringLiteral("ID"));
             for (int row = first; row < rs.recordCount(); ++row)
-                ids << rs.valueAt(row, c).toText();
+                ids << rs.valueAt(row, c).displayText();
             return ids;
         };
         const QStringList before = inOrder();
 
-        auto rs = m_db->openRecordSet(QStringLiteral("SELECT [ID], [Quantity] FROM buying") + order);
+        auto other = m_folder->openSecondConnection();
+        const auto makeChange = [&](const QString &target) {
+            const Parameters id{{QStringLiteral("id"), target}};
+            if (change == u"delete") {
+                other->execute(QStringLiteral("DELETE FROM buying WHERE [ID] = :id"), id);
+            } else if (change == u"move later") {
+                // Past the next 10 rows (all the rest of the run with ties).
+                other->execute(QStringLiteral("UPDATE buying SET [Quantity] = [Quantity] %1 21 WHERE [ID] = :id")
+                                   .arg(descending ? QStringLiteral("-") : QStringLiteral("+")),
+                               id);
+            } else {
+                // Right before the target: its Quantity and a rowid one lower
+                // with ties, else the Quantity value next to its own.
+                other->execute(QStringLiteral("INSERT INTO buying (rowid, [ID], [Quantity]) "
+                                              "SELECT rowid - 1, 'New', [Quantity] + :step FROM buying WHERE [ID] = :id"),
+                               {{QStringLiteral("step"), Value(qint64(ties ? 0 : descending ? 1 : -1))},
+                                {QStringLiteral("id"), target}});
+            }
+        };
+
+        std::optional<AfterKeyQuery> meanwhile;
+        if (whileRead)
+            meanwhile.emplace(*m_db, [&](int rows) { makeChange(before.at(rows - 1)); });
+        std::shared_ptr<RecordSet> rs;
+        QCOMPARE(errorCodeOf([&] { rs = m_db->openRecordSet(QStringLiteral("SELECT [ID], [Quantity] FROM buying") + order); }),
+                 0);
+        QVERIFY(!meanwhile || meanwhile->ran());
+        meanwhile.reset();
         const int firstBlock = rs->recordCount();
         QVERIFY(firstBlock > 10 && firstBlock < n);
         QVERIFY(!rs->allRowsRead());
+        const QString target = before.at(firstBlock + at);
         const QStringList firstIds = idsReadFrom(*rs, 0);
-        QCOMPARE(firstIds, before.mid(0, firstBlock));
+        QStringList expectedFirst = before.mid(0, firstBlock);
+        if (whileRead && change == u"delete")
+            expectedFirst.replace(firstBlock + at, QString()); // a row deleted since its block was read shows empty
+        QCOMPARE(firstIds, expectedFirst);
         const int quantity = rs->fieldIndex(QStringLiteral("Quantity"));
         if (ties)
-            QCOMPARE(rs->valueAt(firstBlock - 1, quantity), rs->valueAt(firstBlock - 10, quantity));
+            QCOMPARE(rs->valueAt(firstBlock - 10, quantity), Value(qint64(1000)));
 
-        const QString target = before.at(firstBlock + at);
-        auto other = m_folder->openSecondConnection();
-        if (change == u"delete") {
-            other->execute(QStringLiteral("DELETE FROM buying WHERE [ID] = :id"), {{QStringLiteral("id"), target}});
-        } else {
-            // Right before the target: its Quantity and a rowid one lower with
-            // ties, else the Quantity value next to its own.
-            other->execute(QStringLiteral("INSERT INTO buying (rowid, [ID], [Quantity]) "
-                                          "SELECT rowid - 1, 'New', [Quantity] + :step FROM buying WHERE [ID] = :id"),
-                           {{QStringLiteral("step"), Value(qint64(ties ? 0 : descending ? 1 : -1))},
-                            {QStringLiteral("id"), target}});
-        }
+        if (!whileRead)
+            makeChange(target);
         const QStringList after = inOrder();
         if (change == u"insert")
             QCOMPARE(after.indexOf(QStringLiteral("New")) + 1, after.indexOf(target));
+        if (change == u"move later")
+            QVERIFY(after.indexOf(target) >= before.indexOf(target) + 10);
 
         // Every row there at the start, not read yet and not deleted, once and
         // in order; the new row only when it sorts after the last row read

@@ -9,11 +9,15 @@
 #include "core/DateText.h"
 #include "core/DeliveredDatabase.h"
 #include "core/SchemaUpgrade.h"
+#include "core/UserFolder.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
 
 #include <QProcess>
 #include <QtTest>
+
+#include <latch>
+#include <thread>
 
 using namespace gavelry;
 using test::errorCodeOf;
@@ -381,6 +385,75 @@ private Q_SLOTS:
         const Run run = setupTool(app, iniTemplate);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QCOMPARE(fileBytes(database), notes);
+    }
+
+    // First starts of an installed program at the same moment (a double
+    // click): every round ends with settings whose password opens the
+    // database and no half-made file, and every start succeeds.
+    void simultaneousFirstStartsAgree()
+    {
+        QTemporaryDir shared;
+        writeFile(shared.filePath(QStringLiteral("Gavelry.ini")), QByteArray("[Database]\nPassword=shared\n"));
+        writeFile(shared.filePath(QStringLiteral("readme.txt")), QByteArray("readme\n"));
+        constexpr int Starts = 3;
+        QStringList failures;
+        for (int round = 0; round < 20; ++round) {
+            QTemporaryDir user;
+            std::latch go(1);
+            QMutex failuresMutex;
+            std::vector<std::thread> starts;
+            for (int i = 0; i < Starts; ++i) {
+                starts.emplace_back([&, round] {
+                    go.wait();
+                    try {
+                        UserFolder::layOut(user.path(), shared.path());
+                    } catch (const RuntimeError &e) {
+                        const QMutexLocker lock(&failuresMutex);
+                        failures << QStringLiteral("round %1: %2").arg(round).arg(e.description);
+                    }
+                });
+            }
+            go.count_down();
+            for (std::thread &start : starts)
+                start.join();
+            const QString password = DeploymentSettings::databasePassword(user.path());
+            QCOMPARE(password.size(), 24);
+            Database::OpenOptions options;
+            options.password = password;
+            const QString database = user.filePath(QStringLiteral("Biddery.mdb"));
+            QCOMPARE(errorCodeOf([&] { QCOMPARE(Database::open(database, options)->userVersion(),
+                                                SchemaUpgrade::newestVersion()); }),
+                     0);
+            QCOMPARE(QDir(user.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({QStringLiteral("Biddery.mdb"), QStringLiteral("Gavelry.ini"),
+                                  QStringLiteral("readme.txt")}));
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    }
+
+    // The same for two runs of the setup tool at once.
+    void setupRunTwiceAtOnceMakesOneDatabase()
+    {
+        QTemporaryDir dir;
+        const QString iniTemplate = dir.filePath(QStringLiteral("Gavelry.ini.template"));
+        writeFile(iniTemplate, QByteArray("[Database]\nPassword=Setup42\n"));
+        for (int round = 0; round < 5; ++round) {
+            const QString app = dir.filePath(QStringLiteral("app%1").arg(round));
+            QProcess runs[2];
+            for (QProcess &run : runs)
+                run.start(QStringLiteral(GAVELRY_SETUP_EXE), {app, iniTemplate});
+            for (QProcess &run : runs) {
+                QVERIFY(run.waitForFinished(20000));
+                QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0,
+                         run.readAllStandardError().constData());
+            }
+            Database::OpenOptions options;
+            options.password = QStringLiteral("Setup42");
+            QCOMPARE(Database::open(QDir(app).filePath(QStringLiteral("Biddery.mdb")), options)->userVersion(),
+                     SchemaUpgrade::newestVersion());
+            QCOMPARE(QDir(app).entryList(QDir::Files | QDir::Hidden),
+                     QStringList({QStringLiteral("Biddery.mdb"), QStringLiteral("Gavelry.ini")}));
+        }
     }
 
     void setupWithoutPasswordMakesNothing()

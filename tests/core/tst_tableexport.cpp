@@ -123,6 +123,28 @@ private Q_SLOTS:
         QCOMPARE(cell(24, "ID"), QStringLiteral("0024"));
     }
 
+    // A time at a turn of daylight saving time is written as stored, also
+    // one in the hour that the local clock skips.
+    void daylightSavingTurns_data() { test::addDaylightSavingRows(); }
+    void daylightSavingTurns()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, stored);
+        const test::LocalTimeZone local(zone);
+        TestAppFolder folder;
+        auto db = folder.openAsApplication();
+        db->execute(QStringLiteral("INSERT INTO buying ([ID], [Close Date]) VALUES ('1', :close)"),
+                    {{QStringLiteral("close"), Value(stored)}});
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("buying.csv"));
+        TableExport exporter(db, QStringLiteral("buying"), path);
+        QVERIFY(exporter.writeMore(10));
+        const QList<QStringList> records = readWithPython(path);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[1].value(int(records[0].indexOf(QStringLiteral("Close Date")))),
+                 QString(stored).replace(u' ', u'T'));
+    }
+
     // Cancel half-way: no file, and an older export of the same name stays
     // as it was; a folder that cannot be written is 75.
     void cancelAndFailure()

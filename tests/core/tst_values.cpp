@@ -5,7 +5,11 @@
 #include "core/DateText.h"
 #include "core/Money.h"
 #include "core/Value.h"
+#include "core/TableExport.h"
 #include "core/db/Column.h"
+#include "main/report/ReportText.h"
+#include "records/WinnerLetter.h"
+#include "support/TestData.h"
 
 #include <QtTest>
 
@@ -217,6 +221,39 @@ private Q_SLOTS:
         QCOMPARE(DateText::parse(DateText::monthDayYear(value.date())),
                  std::optional<QDateTime>(QDateTime(value.date(), QTime(0, 0))));
         QCOMPARE(DateText::parseTime(DateText::timeOfDay(value.time())), std::optional<QTime>(value.time()));
+    }
+
+    // A date-time at a turn of daylight saving time shows as stored in
+    // every place that shows one (lists, boxes, reports, letters, the
+    // export), and what is typed is written back as typed; two such times
+    // are as equal as their wall-clock times.
+    void daylightSavingTurns_data() { test::addDaylightSavingRows(); }
+    void daylightSavingTurns()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, stored);
+        QFETCH(QString, general);
+        const test::LocalTimeZone local(zone);
+        const auto parts = DateText::parseWallClock(stored);
+        QVERIFY(parts);
+        const Value read = Value::localDateTime(*parts); // as the engine reads a date cell
+        QCOMPARE(read.displayText(), general);
+        QCOMPARE(read.toText(), general);
+        QCOMPARE(WinnerLetter::dateText(read), general);
+        QCOMPARE(WinnerLetter::dateText(Value(stored)), general);
+        QCOMPARE(ReportText::cell(read, ReportFormat::Date), general.section(u' ', 0, 0));
+        QCOMPARE(TableExport::field(read), QString(stored).replace(u' ', u'T'));
+
+        Column date;
+        date.name = QStringLiteral("Close Date");
+        date.kind = ColumnKind::DateTime;
+        const Value typed = gavelry::convertForColumn(Value(general), date);
+        QCOMPARE(DateText::stored(typed.toWallClock()), stored);
+        QCOMPARE(typed, read);
+        QCOMPARE(Value(QDateTime(parts->date, parts->time)), read);
+        const QTime minuteLater = parts->time.addSecs(60);
+        QVERIFY(!(Value(QDateTime(parts->date, minuteLater)) == Value(QDateTime(parts->date, parts->time))));
+        QVERIFY(!(Value::localDateTime(parts->date, minuteLater) == read));
     }
 
     void dateFormats()

@@ -21,8 +21,30 @@ void insertRow(Database &db, const QString &table, const Parameters &columns);
 // missing or empty folder, so no case is skipped unseen.
 void addCaseFolderRows(const QString &casesFolder);
 
+// Times at the turns of daylight saving time of a US and an EU zone, the
+// hour a spring-forward skips and the one a fall-back repeats: adds the
+// columns "zone" (a TZ value), "stored" (the database's form) and
+// "general" (the general date form), and a row for each.
+void addDaylightSavingRows();
+
 // A file's bytes; empty when it cannot be read.
 QByteArray fileBytes(const QString &path);
+
+// The local time zone (TZ) set to `zone` for the life of the object, the
+// one before restored after it: the turns of daylight saving time of
+// several zones in one test.
+class LocalTimeZone
+{
+public:
+    explicit LocalTimeZone(const QByteArray &zone);
+    ~LocalTimeZone();
+    LocalTimeZone(const LocalTimeZone &) = delete;
+    LocalTimeZone &operator=(const LocalTimeZone &) = delete;
+
+private:
+    QByteArray m_before;
+    bool m_wasSet;
+};
 
 // reportError's general message: the application title, " Error # ", the
 // code, ":" and the description (empty: the part every such message starts

@@ -91,7 +91,7 @@ Value convertForColumn(const Value &value, const Column &column)
         case ColumnKind::Integer32:
             return Value(checkedRange(value.toInt64(), column.kind));
         case ColumnKind::DateTime:
-            return Value(value.toDateTime());
+            return Value::localDateTime(value.toWallClock());
         case ColumnKind::YesNo:
             return Value(value.toBool());
         case ColumnKind::Real:
@@ -122,8 +122,8 @@ Value valueFromStorage(const Value &stored, ColumnKind kind)
         return stored;
     case ColumnKind::DateTime:
         if (stored.kind() == Value::Kind::Text) {
-            if (const auto d = DateText::parse(stored.toText()))
-                return Value(*d);
+            if (const auto d = DateText::parseWallClock(stored.toText()))
+                return Value::localDateTime(*d);
         }
         return stored;
     case ColumnKind::YesNo:

@@ -3,10 +3,15 @@
 #include "RecordSet.h"
 #include "SqlText.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace gavelry {
 
@@ -135,8 +140,15 @@ bool Database::isIdle() const
 
 std::shared_ptr<Database> Database::create(const QString &path, const QString &password)
 {
-    if (QFileInfo::exists(path))
+    // The file is made here, in one step that fails when it exists: one
+    // that another program made a moment ago is never opened and written
+    // as if it were new. (SQLite takes an empty file for a new database;
+    // any other failure is left to SQLite's open, which reports it as usual.)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST)
         raise(ErrorCode::CannotOpenFile, QStringLiteral("The file '%1' already exists.").arg(path));
+    if (fd >= 0)
+        ::close(fd);
     std::shared_ptr<Database> database(new Database);
     database->d->path = QFileInfo(path).absoluteFilePath();
     sqlite3 *db = nullptr;

@@ -105,13 +105,16 @@ void RecordSet::forgetKeys()
 struct RecordSet::KeyBlock
 {
     QVector<qint64> keys; // already entered in m_keySet, taken out again if the block fails
-    QVector<Value> last; // sort values and rowid of the last row the queries gave
+    QVector<Value> last; // sort values and rowid of the last row of a full block: where the next one starts
     int rowsGiven = 0;   // rows the queries gave, the skipped ones included
 };
 
 // The rowids of the set's rows in its order, rowid last so that rows with
-// equal sort values have a fixed order too. With the close
-// date index this reads the index alone, from where the condition starts.
+// equal sort values have a fixed order too, each followed by its sort
+// values: the last row of a block is where the next one starts, and its
+// values must be those of the same read (another program may change or
+// delete the row right after it). With the close date index this reads the
+// index alone, from where the condition starts.
 QString RecordSet::keyQuery(const QString &seekCondition, int limit) const
 {
     QStringList conditions;
@@ -119,38 +122,18 @@ QString RecordSet::keyQuery(const QString &seekCondition, int limit) const
         conditions << u'(' + m_where + u')';
     if (!seekCondition.isEmpty())
         conditions << seekCondition;
+    QStringList columns{QStringLiteral("rowid")};
     QStringList orderBy;
-    for (const SqlText::OrderTerm &term : m_order)
+    for (const SqlText::OrderTerm &term : m_order) {
+        columns << u'(' + term.expression + u')';
         orderBy << term.expression + (term.descending ? QStringLiteral(" DESC") : QString());
+    }
     orderBy << QStringLiteral("rowid");
-    return QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT %4")
-        .arg(SqlText::quoteName(m_table),
+    return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5")
+        .arg(columns.join(QStringLiteral(", ")), SqlText::quoteName(m_table),
              conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
              orderBy.join(QStringLiteral(", ")))
         .arg(limit);
-}
-
-// The sort values of one row, where the next block will start. Read for the
-// last row of a block alone: converting them for every row read would cost
-// more than the rowids themselves.
-QVector<Value> RecordSet::sortValuesOf(qint64 rowid) const
-{
-    QVector<Value> values;
-    if (!m_order.isEmpty()) {
-        QStringList terms;
-        for (const SqlText::OrderTerm &term : m_order)
-            terms << u'(' + term.expression + u')';
-        sqlite::Statement row(m_database->d_func()->db, QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?")
-                                                             .arg(terms.join(QStringLiteral(", ")),
-                                                                  SqlText::quoteName(m_table)));
-        row.bindAt(1, Value(rowid));
-        if (!row.step())
-            raise(ErrorCode::RecordDeleted);
-        for (int i = 0; i < m_order.size(); ++i)
-            values.append(row.value(i));
-    }
-    values.append(Value(rowid));
-    return values;
 }
 
 void RecordSet::readKeySegment(const QString &seekCondition, const Parameters &seekParameters, int limit,
@@ -160,19 +143,24 @@ void RecordSet::readKeySegment(const QString &seekCondition, const Parameters &s
     Parameters parameters = m_parameters;
     parameters.insert(parameters.end(), seekParameters.begin(), seekParameters.end());
     keys.bind(parameters);
-    bool any = false;
-    qint64 rowid = 0;
+    int given = 0;
     while (keys.step()) {
         ++block.rowsGiven;
-        any = true;
-        rowid = keys.int64(0);
+        const qint64 rowid = keys.int64(0);
         const qsizetype known = m_keySet.size();
         m_keySet.insert(rowid);
         if (m_keySet.size() > known)
             block.keys.append(rowid);
+        // Only a segment that reaches its limit can end a block that is
+        // followed by another one. Its sort values are converted for that
+        // row alone: for every row they would cost more than the rowids.
+        if (++given == limit) {
+            block.last.clear();
+            for (int i = 1; i <= m_order.size(); ++i)
+                block.last.append(keys.value(i));
+            block.last.append(Value(rowid));
+        }
     }
-    if (any)
-        block.last = sortValuesOf(rowid);
 }
 
 // The rows after `last` in the set's order, as a run of queries that each

@@ -150,7 +150,6 @@ private:
     void readKeySegment(const QString &seekCondition, const Parameters &seekParameters, int limit,
                         KeyBlock &block) const;
     void readKeysAfter(const QVector<Value> &last, int limit, KeyBlock &block) const;
-    QVector<Value> sortValuesOf(qint64 rowid) const;
     void ensureKeysUpTo(int row) const;
     void ensureAllKeys() const;
     Value cell(int row, int column) const;

@@ -34,7 +34,7 @@ QString translateDateLiterals(const QString &sql)
         }
         const qsizetype end = sql.indexOf(u'#', i + 1);
         const QString literal = end < 0 ? sql.mid(i) : sql.mid(i, end - i + 1);
-        const auto date = end < 0 ? std::nullopt : DateText::parse(literal.mid(1, literal.size() - 2));
+        const auto date = end < 0 ? std::nullopt : DateText::parseWallClock(literal.mid(1, literal.size() - 2));
         if (!date)
             raise(ErrorCode::SyntaxError,
                   QStringLiteral("Syntax error in date in query expression '%1'.").arg(literal));

@@ -140,7 +140,7 @@ void Statement::bindAt(int index, const Value &value)
         break;
     }
     case Value::Kind::DateTime: {
-        const QByteArray text = DateText::stored(value.toDateTime()).toUtf8();
+        const QByteArray text = DateText::stored(value.toWallClock()).toUtf8();
         rc = sqlite3_bind_text(m_stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         break;
     }

@@ -39,7 +39,7 @@ QString cell(const Value &value, ReportFormat format)
             return money(value.toMoney());
         case ReportFormat::Date:
             if (value.kind() == Value::Kind::DateTime)
-                return DateText::shortDate(value.toDateTime().date());
+                return DateText::shortDate(value.toWallClock().date);
             break;
         case ReportFormat::Integer:
             return QString::number(value.toInt64());
