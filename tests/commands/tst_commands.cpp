@@ -878,15 +878,21 @@ void CommandsTest::exportWritesTheChosenTables()
     QVERIFY(selling.readAll().contains("S-1,\"Lamp, \"\"brass\"\"\""));
 }
 
+// Enough contacts for an export to take several blocks.
+static void addContacts(Database &db, int count)
+{
+    db.execute(QStringLiteral("BEGIN"));
+    for (int i = 0; i < count; ++i)
+        db.execute(QStringLiteral("INSERT INTO Contacts ([Name]) VALUES ('c%1')").arg(i));
+    db.execute(QStringLiteral("COMMIT"));
+}
+
 // Cancel in the progress dialog: no file of the table being written.
 void CommandsTest::exportCancelledLeavesNoFile()
 {
     RunningApp app;
     QVERIFY(app.window);
-    app.db->execute(QStringLiteral("BEGIN"));
-    for (int i = 0; i < 20000; ++i)
-        app.db->execute(QStringLiteral("INSERT INTO Contacts ([Name]) VALUES ('c%1')").arg(i));
-    app.db->execute(QStringLiteral("COMMIT"));
+    addContacts(*app.db, 20000);
     QTemporaryDir out;
     app.platform->setNextFolder(out.path());
     // The progress dialog exists from the start; Cancel is pressed as soon
@@ -933,10 +939,7 @@ void CommandsTest::exportWindowHeldWhileWriting()
     QFETCH(QString, interruption);
     RunningApp app;
     QVERIFY(app.window);
-    app.db->execute(QStringLiteral("BEGIN"));
-    for (int i = 0; i < 20000; ++i)
-        app.db->execute(QStringLiteral("INSERT INTO Contacts ([Name]) VALUES ('c%1')").arg(i));
-    app.db->execute(QStringLiteral("COMMIT"));
+    addContacts(*app.db, 20000);
     QTemporaryDir out;
     app.platform->setNextFolder(out.path());
     QPointer<QWidget> window;
