@@ -70,7 +70,11 @@ void HttpClient::getDoc(const QString &url)
     CURL *curl = m_transfer->handle();
     curl_easy_setopt(curl, CURLOPT_URL, address.toEncoded().constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A page asked for over https carries the user's password once it is
+    // filled in: it may be sent on only to another https address, never
+    // fetched in the clear.
+    const bool secure = scheme == QLatin1String("https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);

@@ -12,10 +12,10 @@ class CurlTransfer;
 
 // Fetches one document with an HTTP(S) GET over libcurl, on the
 // user-interface thread. Certificates are verified, redirects followed (at
-// most five), and a status of 400 or above fails the transfer: an error page
-// is never handed over as the document. The body is kept as bytes and
-// decoded once when it is complete, so a character split between two pieces
-// of data arrives whole.
+// most five; from an https address only to https ones), and a status of 400
+// or above fails the transfer: an error page is never handed over as the
+// document. The body is kept as bytes and decoded once when it is complete,
+// so a character split between two pieces of data arrives whole.
 class HttpClient : public QObject
 {
     Q_OBJECT

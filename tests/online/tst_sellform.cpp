@@ -334,6 +334,42 @@ private Q_SLOTS:
         }
     }
 
+    // A page asked for over https is never taken from a plain http address
+    // it is sent on to: the password filled into it would have come by a
+    // page anyone on the way could change.
+    void httpsRedirects_data()
+    {
+        QTest::addColumn<bool>("toPlainHttp");
+        QTest::newRow("https to http is refused") << true;
+        QTest::newRow("https to https is followed") << false;
+    }
+
+    void httpsRedirects()
+    {
+        QFETCH(bool, toPlainHttp);
+        HttpServer plain({.pieces = {"<p>plain %%TITLE%%</p>"}});
+        QVERIFY2(plain.start(), qPrintable(plain.errorString()));
+        HttpServer::Options options;
+        options.pieces = {"<p>%%TITLE%%</p>"};
+        options.mode = HttpServer::Redirect;
+        if (toPlainHttp)
+            options.location = plain.url().toLatin1();
+        options.tls = true;
+        HttpServer server(options);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        HttpClient client;
+        client.setCaFile(server.certificateFile());
+        client.getDoc(server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(!client.isRunning(), 10000);
+        if (toPlainHttp) {
+            QCOMPARE(client.state(), HttpClient::Failed);
+            QVERIFY(client.document().isEmpty());
+        } else {
+            QCOMPARE(client.state(), HttpClient::Done);
+            QCOMPARE(client.document(), QStringLiteral("<p>%%TITLE%%</p>"));
+        }
+    }
+
     void redirectIsFollowed()
     {
         HttpServer server({.pieces = {"<p>%%TITLE%%</p>"}, .mode = HttpServer::Redirect});

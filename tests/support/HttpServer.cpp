@@ -56,6 +56,8 @@ bool HttpServer::start()
         }
         arguments << QStringLiteral("--piece") << piece.fileName();
     }
+    if (!m_options.location.isEmpty())
+        arguments << QStringLiteral("--location") << QString::fromLatin1(m_options.location);
     if (m_options.tls) {
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
         if (!makeLoopbackCertificate(certificateFile(), key, &m_error))

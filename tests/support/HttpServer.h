@@ -26,8 +26,10 @@ public:
         QList<QByteArray> pieces;
         // NotFound answers 404; CloseEarly announces the whole length, sends
         // the first piece and closes the connection. Redirect sends the
-        // page's address on once; RedirectLoop never stops redirecting.
+        // page's address on once (to `location` when it is given);
+        // RedirectLoop never stops redirecting.
         Mode mode = Serve;
+        QByteArray location = {};
         QByteArray contentType = "text/html; charset=utf-8";
         // HTTPS with a self-signed certificate (certificateFile()).
         bool tls = false;

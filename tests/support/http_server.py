@@ -6,7 +6,8 @@ the pieces given as files (--piece, in order), each sent on its own and
 flushed with a pause between, so that the client receives them as separate
 pieces of data. --mode 404 answers "404 Not Found" with a small page;
 --mode close announces the full length, sends only the first piece and
-closes the connection; --mode redirect sends /sell on to /moved first;
+closes the connection; --mode redirect sends /sell on to /moved first, or to
+the address given with --location;
 --mode loop redirects every request to yet another address. With --cert
 and --key it speaks HTTPS with that certificate.
 """
@@ -20,7 +21,7 @@ import threading
 import time
 
 
-def make_handler(pieces, mode, content_type):
+def make_handler(pieces, mode, content_type, location):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
@@ -35,7 +36,7 @@ def make_handler(pieces, mode, content_type):
 
         def do_GET(self):
             if mode == "redirect" and self.path == "/sell":
-                return self.redirect("/moved")
+                return self.redirect(location or "/moved")
             if mode == "loop":
                 return self.redirect(self.path + "x")
             if mode == "404":
@@ -68,6 +69,7 @@ def main():
     parser.add_argument("--piece", action="append", default=[])
     parser.add_argument("--mode", default="ok", choices=["ok", "404", "close", "redirect", "loop"])
     parser.add_argument("--content-type", default="text/html; charset=utf-8")
+    parser.add_argument("--location")
     parser.add_argument("--cert")
     parser.add_argument("--key")
     options = parser.parse_args()
@@ -79,7 +81,7 @@ def main():
     class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         daemon_threads = True
 
-    server = Server(("127.0.0.1", 0), make_handler(pieces, options.mode, options.content_type))
+    server = Server(("127.0.0.1", 0), make_handler(pieces, options.mode, options.content_type, options.location))
     if options.cert:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(options.cert, options.key)
