@@ -92,4 +92,17 @@ QStringList bareAddresses(const QString &headerValue)
     return addresses;
 }
 
+bool isEnvelopeAddress(const QString &address)
+{
+    const qsizetype at = address.lastIndexOf(u'@');
+    if (at <= 0 || at == address.size() - 1)
+        return false;
+    for (const QChar c : address) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == u'<' || c == u'>' || c == u';'
+            || c == u',')
+            return false;
+    }
+    return true;
+}
+
 } // namespace gavelry::MailText

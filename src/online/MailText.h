@@ -24,6 +24,12 @@ QByteArray wireMessage(const MailHeaderList &headers, const QString &body);
 // quotes, angle brackets or comments do not separate addresses.
 QStringList bareAddresses(const QString &headerValue);
 
+// True for one plain "local@domain" that can stand in an SMTP envelope:
+// text on both sides of the last "@", and no blank, "<", ">", ";", ","
+// or control character that could end the address early and add
+// parameters or recipients of the typist's own to MAIL FROM or RCPT TO.
+bool isEnvelopeAddress(const QString &address);
+
 } // namespace MailText
 
 } // namespace gavelry

@@ -59,7 +59,9 @@ public:
 
     // Starts sending the headers and the body and returns. The envelope's
     // sender is the bare address of the From header, the recipients those of
-    // To and Cc. Fails with a run-time error while a send is under way.
+    // To and Cc. Fails with a run-time error (380) while a send is under way,
+    // and, before connecting, when one of those is not a plain address
+    // (MailText::isEnvelopeAddress); the message names it.
     void send(const MailHeaderList &headers, const QString &body);
     bool isBusy() const;
     // Drops a send under way: the connection is closed and no more events
