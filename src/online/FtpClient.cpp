@@ -66,6 +66,11 @@ void FtpClient::setSecurity(ImageHostSecurity security, const QString &caFile)
     m_caFile = caFile;
 }
 
+void FtpClient::setLimits(const TransferLimits &limits)
+{
+    m_transfer->setLimits(limits);
+}
+
 void FtpClient::checkHost(const QString &host) const
 {
     if (!isHostAndPort(host))

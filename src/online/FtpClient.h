@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CurlTransfer.h"
+
 #include "core/ImageHostSecurity.h"
 
 #include <QObject>
@@ -55,6 +57,9 @@ public:
     int errorCount() const { return int(m_errors.size()); }
 
     void setBlocking(bool blocking) { m_blocking = blocking; }
+    // How long each call may take (FtpTransfer::DefaultLimits unless set);
+    // for tests.
+    void setLimits(const TransferLimits &limits);
 
     // "host" or "host:port"; port 21 by default. Opens a connection and
     // reads the server's greeting: Connected when it came. A host that

@@ -58,6 +58,7 @@ void SmtpClient::send(const MailHeaderList &headers, const QString &body)
     job.security = m_account.security;
     job.account = m_account;
     job.caFile = m_caFile;
+    job.limits = m_limits;
     job.sender = envelopeAddresses(headers, QStringLiteral("From")).value(0);
     job.recipients = envelopeAddresses(headers, QStringLiteral("To")) + envelopeAddresses(headers, QStringLiteral("Cc"));
     job.message = MailText::wireMessage(headers, body);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MailHeaderList.h"
+#include "SmtpTransfer.h"
 
 #include "core/SmtpAccount.h"
 
@@ -10,8 +11,6 @@
 #include <QStringList>
 
 namespace gavelry {
-
-class SmtpTransfer;
 
 // The outgoing mail component: a remote host, a header list, an error list
 // and an asynchronous send whose outcome arrives as events on the
@@ -49,6 +48,8 @@ public:
     // A file of trusted certificates (PEM), for a server whose certificate
     // the system does not know; empty for the system's store.
     void setCaFile(const QString &path) { m_caFile = path; }
+    // How long a send may take (SmtpJob has the defaults); for tests.
+    void setLimits(const TransferLimits &limits) { m_limits = limits; }
 
     void clearErrors() { m_errors.clear(); }
     int errorCount() const { return int(m_errors.size()); }
@@ -86,6 +87,7 @@ private:
     QString m_host;
     SmtpAccount m_account;
     QString m_caFile;
+    TransferLimits m_limits = SmtpJob().limits;
     MailHeaderList m_headers;
     QStringList m_errors;
     State m_state = Idle;

@@ -304,6 +304,37 @@ private Q_SLOTS:
         QCOMPARE(eventsLike(server.events(), QStringLiteral("login ")).size(), logins);
     }
 
+    // A server that stops answering is given up after the limit, with the
+    // one message of a lost connection, and the upload ends.
+    void stalledServerIsGivenUp()
+    {
+        FtpServer::Options options;
+        options.stallOn = QStringLiteral("b.jpg");
+        FtpServer server(options);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        Pictures pictures;
+        QList<UploadFile> files;
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+            files.append({pictures.add(QLatin1String(name), 1000), QLatin1String(name), QString()});
+        ImageUpload upload(nullptr);
+        UploadWatch watch(upload);
+        upload.client()->setLimits({.lowSpeedBytes = 1, .lowSpeedSeconds = 2, .totalSeconds = 3});
+        QElapsedTimer clock;
+        clock.start();
+        upload.start({server.host(), QStringLiteral("seller"), QStringLiteral("s3cret"), QString(),
+                      ImageHostSecurity::None, QString()},
+                     files);
+        QTRY_VERIFY_WITH_TIMEOUT(!upload.isRunning(), 15000);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(server.events().contains(QStringLiteral("stalled")));
+        const QStringList shown = m_platform->messageTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("timed out")), qPrintable(shown.first()));
+        QCOMPARE(eventsLike(server.events(), QStringLiteral("received ")), QStringList{"received a.jpg"});
+        QCOMPARE(watch.running, (QList<bool>{true, false}));
+        QVERIFY(!m_platform->busy);
+    }
+
     // A remote name is one file in the upload folder: one that would climb
     // out of it or name a path is refused with a message naming it, and the
     // other pictures still go.

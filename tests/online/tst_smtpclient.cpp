@@ -89,6 +89,7 @@ private Q_SLOTS:
     void failures();
     void busyWhileSending();
     void abortMidSend();
+    void stalledServerIsGivenUp();
     void hostSetting_data();
     void hostSetting();
     void envelopeAddressesArePlain_data();
@@ -313,6 +314,25 @@ void tst_SmtpClient::abortMidSend()
     QTRY_VERIFY_WITH_TIMEOUT(log.ended(), EndTimeoutMs);
     QCOMPARE(client.errorCount(), 0);
     QCOMPARE(m_plain->messages().size(), before + 1);
+}
+
+// A server that stops answering ends the send with an error after the
+// limit, like any other failure; the limit is made small for the test.
+void tst_SmtpClient::stalledServerIsGivenUp()
+{
+    SmtpClient client;
+    EventLog log(client);
+    client.setHost(m_stall->host());
+    client.setLimits({.lowSpeedBytes = 1, .lowSpeedSeconds = 2, .totalSeconds = 3});
+    QElapsedTimer clock;
+    clock.start();
+    client.send(plainHeaders(), QStringLiteral("Never"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(client.errorCount(), 1);
+    QVERIFY2(client.errors().first().contains(QStringLiteral("timed out")), qPrintable(client.errors().first()));
+    QCOMPARE(log.events.filter(QRegularExpression(QStringLiteral("^error "))).size(), 1);
+    QVERIFY(!client.isBusy());
 }
 
 void tst_SmtpClient::hostSetting_data()

@@ -15,6 +15,10 @@ QString modeArgument(HttpServer::Mode mode)
     case HttpServer::CloseEarly: return QStringLiteral("close");
     case HttpServer::Redirect: return QStringLiteral("redirect");
     case HttpServer::RedirectLoop: return QStringLiteral("loop");
+    case HttpServer::Flood: return QStringLiteral("flood");
+    case HttpServer::FloodAnnounced: return QStringLiteral("flood-announced");
+    case HttpServer::Stall: return QStringLiteral("stall");
+    case HttpServer::Trickle: return QStringLiteral("trickle");
     }
     return QString();
 }

@@ -19,7 +19,7 @@ namespace gavelry::test {
 class HttpServer
 {
 public:
-    enum Mode { Serve, NotFound, CloseEarly, Redirect, RedirectLoop };
+    enum Mode { Serve, NotFound, CloseEarly, Redirect, RedirectLoop, Flood, FloodAnnounced, Stall, Trickle };
 
     struct Options
     {
@@ -27,7 +27,9 @@ public:
         // NotFound answers 404; CloseEarly announces the whole length, sends
         // the first piece and closes the connection. Redirect sends the
         // page's address on once (to `location` when it is given);
-        // RedirectLoop never stops redirecting.
+        // RedirectLoop never stops redirecting. Flood sends 64 MB after the
+        // pieces (FloodAnnounced with their length); Stall sends the pieces
+        // and then nothing; Trickle one byte every 0.3 s without end.
         Mode mode = Serve;
         QByteArray location = {};
         QByteArray contentType = "text/html; charset=utf-8";

@@ -8,7 +8,11 @@ pieces of data. --mode 404 answers "404 Not Found" with a small page;
 --mode close announces the full length, sends only the first piece and
 closes the connection; --mode redirect sends /sell on to /moved first, or to
 the address given with --location;
---mode loop redirects every request to yet another address. With --cert
+--mode loop redirects every request to yet another address.
+--mode flood streams 64 MB of filler after the pieces, without announcing a
+length; --mode flood-announced announces them; --mode stall sends the
+first piece and then nothing; --mode trickle sends one byte every 0.3 s,
+without end. With --cert
 and --key it speaks HTTPS with that certificate.
 """
 
@@ -47,6 +51,8 @@ def make_handler(pieces, mode, content_type, location):
                 self.end_headers()
                 self.wfile.write(body)
                 return
+            if mode in ("flood", "flood-announced", "stall", "trickle"):
+                return self.endless()
             self.send_response(200)
             self.send_header("Content-Type", content_type)
             self.send_header("Content-Length", str(sum(len(p) for p in pieces)))
@@ -61,13 +67,40 @@ def make_handler(pieces, mode, content_type, location):
                     break
             self.close_connection = True
 
+        def endless(self):
+            flood = 64 << 20
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            if mode == "flood-announced":
+                self.send_header("Content-Length", str(sum(len(p) for p in pieces) + flood))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                for piece in pieces:
+                    self.wfile.write(piece)
+                self.wfile.flush()
+                if mode.startswith("flood"):
+                    block = b"x" * 65536
+                    for _ in range(flood // len(block)):
+                        self.wfile.write(block)
+                elif mode == "stall":
+                    time.sleep(3600)
+                else:
+                    while True:
+                        time.sleep(0.3)
+                        self.wfile.write(b"x")
+                        self.wfile.flush()
+            except OSError:
+                pass  # the client gave up, as it should
+
     return Handler
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--piece", action="append", default=[])
-    parser.add_argument("--mode", default="ok", choices=["ok", "404", "close", "redirect", "loop"])
+    parser.add_argument("--mode", default="ok", choices=["ok", "404", "close", "redirect", "loop", "flood", "flood-announced", "stall", "trickle"])
     parser.add_argument("--content-type", default="text/html; charset=utf-8")
     parser.add_argument("--location")
     parser.add_argument("--cert")
