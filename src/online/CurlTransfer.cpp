@@ -14,6 +14,14 @@ CurlTransfer::CurlTransfer(QObject *parent)
     curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
+    setLimits(TransferLimits());
+}
+
+void CurlTransfer::setLimits(const TransferLimits &limits)
+{
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    curl_easy_setopt(m_easy, CURLOPT_TIMEOUT, limits.totalSeconds);
 }
 
 CurlTransfer::~CurlTransfer()

@@ -7,6 +7,18 @@
 
 namespace gavelry {
 
+// How long a transfer may take. A peer that stops sending or reading is
+// cut off after lowSpeedSeconds below lowSpeedBytes a second; the whole
+// transfer, however slow but steady, ends after totalSeconds. The values
+// are generous (a picture over a poor line must get through); tests make
+// them small.
+struct TransferLimits
+{
+    long lowSpeedBytes = 1;
+    long lowSpeedSeconds = 60;
+    long totalSeconds = 600;
+};
+
 // One libcurl easy handle run by CurlMulti. The owner sets the handle's
 // options, connects finished and calls start(). Deleting the transfer (or
 // abort()) takes it out of the multi handle cleanly; events already posted
@@ -22,6 +34,10 @@ public:
     // Until finished has been emitted: libcurl is done with a transfer
     // before its last events have come through the event loop.
     bool isRunning() const { return m_running || m_finishPending; }
+
+    // Set before start(); every transfer has limits, these or the
+    // defaults.
+    void setLimits(const TransferLimits &limits);
 
     void start();
     void abort();

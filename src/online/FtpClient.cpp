@@ -26,6 +26,23 @@ QByteArray encodedPath(const QString &path)
     return encoded;
 }
 
+// libcurl decodes the whole path before it splits off the folder, so even
+// an encoded "/" in a name makes it a path of its own ("../../x" goes up
+// out of the folder). A name is one file in the current folder: no "/",
+// no control character, and no ".." or "." part. A backslash is kept
+// (theme pictures go under their stored "\theme\images\top.gif"
+// references, one file name on the server), but a server that takes it
+// as a separator must not be led upwards by it either.
+bool isPlainRemoteName(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c == u'/' || c.category() == QChar::Other_Control)
+            return false;
+    }
+    const QStringList parts = name.split(u'\\', Qt::SkipEmptyParts);
+    return !parts.isEmpty() && !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
+}
+
 } // namespace
 
 FtpClient::FtpClient(QObject *parent)
@@ -47,6 +64,11 @@ void FtpClient::setSecurity(ImageHostSecurity security, const QString &caFile)
 {
     m_security = security;
     m_caFile = caFile;
+}
+
+void FtpClient::setLimits(const TransferLimits &limits)
+{
+    m_transfer->setLimits(limits);
 }
 
 void FtpClient::checkHost(const QString &host) const
@@ -140,6 +162,10 @@ void FtpClient::putFile(const QString &localPath, const QString &remoteName)
 {
     waitForCall();
     requireSession("send a file");
+    if (!isPlainRemoteName(remoteName)) {
+        fail(QStringLiteral("The remote name '%1' is not a file name in the folder").arg(remoteName));
+        return;
+    }
     auto source = std::make_unique<QFile>(localPath);
     if (!source->open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read the local file '%1': %2").arg(localPath, source->errorString()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CurlTransfer.h"
+
 #include "core/ImageHostSecurity.h"
 
 #include <QObject>
@@ -55,6 +57,9 @@ public:
     int errorCount() const { return int(m_errors.size()); }
 
     void setBlocking(bool blocking) { m_blocking = blocking; }
+    // How long each call may take (FtpTransfer::DefaultLimits unless set);
+    // for tests.
+    void setLimits(const TransferLimits &limits);
 
     // "host" or "host:port"; port 21 by default. Opens a connection and
     // reads the server's greeting: Connected when it came. A host that
@@ -68,8 +73,10 @@ public:
     void changeDirectory(const QString &directory);
     void setTransferType(int type);
     // Stores the local file under `remoteName` in the current folder; the
-    // name goes to the server unchanged. A local file that cannot be read is
-    // reported like any other failure.
+    // name goes to the server unchanged. A local file that cannot be read,
+    // and a name that would leave the folder (a "/", a ".." or "." part
+    // between backslashes, a control character), are reported like any
+    // other failure, and nothing is sent.
     void putFile(const QString &localPath, const QString &remoteName);
     // Logs out and closes the connection; stateChanged(Disconnected) tells
     // when that is done, also when there was no session any more.

@@ -25,6 +25,7 @@ FtpTransfer::FtpTransfer(QObject *parent)
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+    setLimits(DefaultLimits);
     // One CWD to the whole folder path instead of one per part.
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
     // A folder that is not there is an error, never made up.

@@ -20,6 +20,9 @@ class FtpTransfer : public CurlTransfer
 {
     Q_OBJECT
 public:
+    // Per call: a picture of some megabytes over a poor line gets an hour.
+    static constexpr TransferLimits DefaultLimits{.lowSpeedBytes = 1, .lowSpeedSeconds = 60, .totalSeconds = 3600};
+
     explicit FtpTransfer(QObject *parent = nullptr);
 
     // Once per session, before the login.

@@ -70,13 +70,21 @@ void HttpClient::getDoc(const QString &url)
     CURL *curl = m_transfer->handle();
     curl_easy_setopt(curl, CURLOPT_URL, address.toEncoded().constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A page asked for over https carries the user's password once it is
+    // filled in: it may be sent on only to another https address, never
+    // fetched in the clear.
+    const bool secure = scheme == QLatin1String("https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    m_transfer->setLimits(m_limits);
+    // An announced length over the cap fails at once; one not announced is
+    // counted as it comes (onData).
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBody));
     if (!m_caFile.isEmpty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpClient::onData);
@@ -90,6 +98,7 @@ void HttpClient::getDoc(const QString &url)
     });
 
     m_body.clear();
+    m_bodyTaken = 0;
     m_total = -1;
     m_headersTold = false;
     m_document.clear();
@@ -131,6 +140,9 @@ size_t HttpClient::onHeader(char *data, size_t size, size_t count, void *self)
 size_t HttpClient::onData(char *data, size_t size, size_t count, void *self)
 {
     auto *client = static_cast<HttpClient *>(self);
+    client->m_bodyTaken += qint64(size * count);
+    if (client->m_bodyTaken > client->m_maxBody)
+        return 0; // libcurl ends the transfer with a write error
     curl_off_t length = -1;
     curl_easy_getinfo(client->m_transfer->handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     const QByteArray piece(data, qsizetype(size * count));
@@ -182,9 +194,9 @@ void HttpClient::finish(int code, const QString &description)
 {
     if (code != CURLE_OK) {
         m_body.clear();
-        m_error = description;
+        m_error = code == CURLE_FILESIZE_EXCEEDED || m_bodyTaken > m_maxBody ? tooLargeText() : description;
         setState(Failed);
-        setProtocolText(2, description);
+        setProtocolText(2, m_error);
         Q_EMIT documentOutput(Aborted);
         return;
     }
@@ -194,6 +206,12 @@ void HttpClient::finish(int code, const QString &description)
     setState(Done);
     setProtocolText(3, QStringLiteral("Document received"));
     Q_EMIT documentOutput(Ended);
+}
+
+QString HttpClient::tooLargeText() const
+{
+    return QStringLiteral("The page is larger than %1 MiB, far more than any sell form; it was not kept")
+        .arg(QString::number(double(m_maxBody) / (1 << 20), 'g', 3));
 }
 
 void HttpClient::decode(const QByteArray &contentType)

@@ -4,18 +4,20 @@
 #include <QObject>
 #include <QString>
 
+#include "CurlTransfer.h"
+
 #include <memory>
 
 namespace gavelry {
 
-class CurlTransfer;
-
 // Fetches one document with an HTTP(S) GET over libcurl, on the
 // user-interface thread. Certificates are verified, redirects followed (at
-// most five), and a status of 400 or above fails the transfer: an error page
-// is never handed over as the document. The body is kept as bytes and
-// decoded once when it is complete, so a character split between two pieces
-// of data arrives whole.
+// most five; from an https address only to https ones), and a status of 400
+// or above fails the transfer: an error page is never handed over as the
+// document. A body larger than maxBody(), and a server too slow or too long
+// about it (TransferLimits), fail the transfer too. The body is kept as
+// bytes and decoded once when it is complete, so a character split between
+// two pieces of data arrives whole.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,14 @@ public:
     // For the CA file a test trusts; empty uses the system's store.
     void setCaFile(const QString &path) { m_caFile = path; }
 
+    // 8 MiB: far beyond any sell form, small enough to hold. Settable so
+    // that a test need not send that much; both take effect at the next
+    // getDoc().
+    static constexpr qint64 DefaultMaxBody = 8 << 20;
+    qint64 maxBody() const { return m_maxBody; }
+    void setMaxBody(qint64 bytes) { m_maxBody = bytes; }
+    void setLimits(const TransferLimits &limits) { m_limits = limits; }
+
 Q_SIGNALS:
     void stateChanged(int state);
     void protocolStateChanged(int state);
@@ -70,6 +80,7 @@ private:
     void setState(State state);
     void setProtocolText(int code, const QString &text);
     void decode(const QByteArray &contentType);
+    QString tooLargeText() const;
 
     std::unique_ptr<CurlTransfer> m_transfer;
     State m_state = Idle;
@@ -81,6 +92,11 @@ private:
     QString m_encoding;
     QString m_error;
     QString m_caFile;
+    qint64 m_maxBody = DefaultMaxBody;
+    // Counted inside libcurl's callback, ahead of m_body, which grows as
+    // the posted pieces arrive.
+    qint64 m_bodyTaken = 0;
+    TransferLimits m_limits{.lowSpeedBytes = 1, .lowSpeedSeconds = 60, .totalSeconds = 300};
 };
 
 } // namespace gavelry

@@ -200,15 +200,29 @@ void MailComposer::startSending()
     m_smtp->setCaFile(DeploymentSettings::smtpCaFile(AppContext::appFolder()));
 
     const QString body = MailText::withCrLf(Text1->toPlainText());
+    // A name or subject beyond ASCII goes as encoded words, so that the
+    // header section stays ASCII; ASCII text is left exactly as typed.
+    const QString from = MailText::encodedAddressList(fromTB->text());
+    // Peers may rely on the header text of a plain ASCII letter; any other
+    // letter goes as UTF-8, in quoted-printable, and says so.
+    const bool ascii = MailText::isAscii(body);
     MailHeaderList &headers = m_smtp->headerList();
     headers.clear();
-    headers.add(QStringLiteral("To"), toTB->text());
-    headers.add(QStringLiteral("From"), fromTB->text());
-    headers.add(QStringLiteral("Subject"), subjectTB->text());
-    headers.add(QStringLiteral("Message-Id"), messageId(fromTB->text()));
-    headers.add(QStringLiteral("Content-Type"), QStringLiteral("TEXT/PLAIN; charset=US-ASCII"));
+    headers.add(QStringLiteral("Date"), MailText::dateText(Clock::now()));
+    headers.add(QStringLiteral("To"), MailText::encodedAddressList(toTB->text()));
+    headers.add(QStringLiteral("From"), from);
+    headers.add(QStringLiteral("Subject"), MailText::encodedWords(subjectTB->text()));
+    headers.add(QStringLiteral("Message-Id"), messageId(from));
+    headers.add(QStringLiteral("Content-Type"), ascii ? QStringLiteral("TEXT/PLAIN; charset=US-ASCII")
+                                                      : QStringLiteral("TEXT/PLAIN; charset=UTF-8"));
     headers.add(QStringLiteral("Content-Length"), contentLength(body));
-    m_smtp->send(headers, body);
+    if (ascii) {
+        m_smtp->send(headers, body);
+        return;
+    }
+    headers.add(QStringLiteral("MIME-Version"), QStringLiteral("1.0"));
+    headers.add(QStringLiteral("Content-Transfer-Encoding"), QStringLiteral("quoted-printable"));
+    m_smtp->send(headers, QString::fromLatin1(MailText::quotedPrintable(body)));
 }
 
 void MailComposer::setSending(bool sending)

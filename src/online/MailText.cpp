@@ -1,5 +1,7 @@
 #include "MailText.h"
 
+#include <QLocale>
+
 namespace gavelry::MailText {
 
 QString withCrLf(const QString &text)
@@ -56,9 +58,21 @@ QString bareAddress(const QString &mailbox)
 
 } // namespace
 
-QStringList bareAddresses(const QString &headerValue)
+namespace {
+
+// One mailbox of an address header, and the "," or ";" after it (empty for
+// the last).
+struct Mailbox
 {
-    QStringList mailboxes;
+    QString text;
+    QString separator;
+};
+
+// Commas and semicolons inside quotes, angle brackets or comments do not
+// separate mailboxes.
+QList<Mailbox> mailboxes(const QString &headerValue)
+{
+    QList<Mailbox> found;
     QString current;
     bool quoted = false;
     int angle = 0;
@@ -75,21 +89,137 @@ QStringList bareAddresses(const QString &headerValue)
         else if (!quoted && c == u')' && comment > 0)
             --comment;
         if (!quoted && angle == 0 && comment == 0 && (c == u',' || c == u';')) {
-            mailboxes.append(current);
+            found.append({current, QString(c)});
             current.clear();
         } else {
             current += c;
         }
     }
-    mailboxes.append(current);
+    found.append({current, QString()});
+    return found;
+}
 
+// "Seán <s@x>" gives "=?UTF-8?B?U2XDoW4=?= <s@x>"; a quoted name loses its
+// quotes, which the encoded words make needless.
+QString encodedMailbox(const QString &mailbox)
+{
+    const qsizetype open = mailbox.lastIndexOf(u'<');
+    if (isAscii(mailbox) || open < 0)
+        return mailbox;
+    const QString before = mailbox.left(open);
+    QString name = before.trimmed();
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2).replace(QStringLiteral("\\\""), QStringLiteral("\""));
+    if (name.isEmpty())
+        return mailbox;
+    qsizetype lead = 0;
+    while (before.at(lead).isSpace())
+        ++lead;
+    return before.left(lead) + encodedWords(name) + u' ' + mailbox.mid(open);
+}
+
+} // namespace
+
+QStringList bareAddresses(const QString &headerValue)
+{
     QStringList addresses;
-    for (const QString &mailbox : mailboxes) {
-        const QString address = bareAddress(mailbox);
+    for (const Mailbox &mailbox : mailboxes(headerValue)) {
+        const QString address = bareAddress(mailbox.text);
         if (!address.isEmpty())
             addresses.append(address);
     }
     return addresses;
+}
+
+bool isEnvelopeAddress(const QString &address)
+{
+    const qsizetype at = address.lastIndexOf(u'@');
+    if (at <= 0 || at == address.size() - 1)
+        return false;
+    for (const QChar c : address) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == u'<' || c == u'>' || c == u';'
+            || c == u',')
+            return false;
+    }
+    return true;
+}
+
+QString dateText(const QDateTime &when)
+{
+    const int offset = when.offsetFromUtc() / 60;
+    const int size = qAbs(offset);
+    return QLocale::c().toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss "))
+        + (offset < 0 ? u'-' : u'+') + QStringLiteral("%1%2").arg(size / 60, 2, 10, QLatin1Char('0')).arg(size % 60, 2, 10, QLatin1Char('0'));
+}
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+QByteArray quotedPrintable(const QString &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    const QList<QByteArray> lines = text.toUtf8().split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QByteArray line = lines[n];
+        const bool hardBreak = n + 1 < lines.size();
+        if (hardBreak && line.endsWith('\r'))
+            line.chop(1);
+        qsizetype column = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const uchar c = uchar(line[i]);
+            const bool last = i + 1 == line.size();
+            const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
+            const char escaped[] = {'=', hex[c >> 4], hex[c & 15]};
+            const QByteArray piece = plain ? QByteArray(1, char(c)) : QByteArray(escaped, 3);
+            // Room for the soft break's "=" unless this ends the line.
+            if (column + piece.size() > (last ? 76 : 75)) {
+                out += "=\r\n";
+                column = 0;
+            }
+            out += piece;
+            column += piece.size();
+        }
+        if (hardBreak)
+            out += "\r\n";
+    }
+    return out;
+}
+
+QString encodedWords(const QString &text)
+{
+    if (isAscii(text))
+        return text;
+    // 45 bytes of UTF-8 make 60 of base64, 72 with "=?UTF-8?B?" and "?=".
+    constexpr qsizetype MaxBytes = 45;
+    QStringList words;
+    QByteArray chunk;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray character = text.mid(i, length).toUtf8();
+        if (chunk.size() + character.size() > MaxBytes) {
+            words.append(QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(chunk.toBase64()) + QStringLiteral("?="));
+            chunk.clear();
+        }
+        chunk += character;
+        i += length;
+    }
+    words.append(QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(chunk.toBase64()) + QStringLiteral("?="));
+    return words.join(u' ');
+}
+
+QString encodedAddressList(const QString &headerValue)
+{
+    QString out;
+    for (const Mailbox &mailbox : mailboxes(headerValue))
+        out += encodedMailbox(mailbox.text) + mailbox.separator;
+    return out;
 }
 
 } // namespace gavelry::MailText

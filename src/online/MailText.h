@@ -3,6 +3,7 @@
 #include "MailHeaderList.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,35 @@ QByteArray wireMessage(const MailHeaderList &headers, const QString &body);
 // bob@example.com" gives ann@example.com and bob@example.com. Commas inside
 // quotes, angle brackets or comments do not separate addresses.
 QStringList bareAddresses(const QString &headerValue);
+
+// True for one plain "local@domain" that can stand in an SMTP envelope:
+// text on both sides of the last "@", and no blank, "<", ">", ";", ","
+// or control character that could end the address early and add
+// parameters or recipients of the typist's own to MAIL FROM or RCPT TO.
+bool isEnvelopeAddress(const QString &address);
+
+// A Date header's value (RFC 5322, 3.3): "Wed, 15 May 2024 15:04:05
+// -0400", English names whatever the locale, the offset of `when`.
+QString dateText(const QDateTime &when);
+
+// Whether every character is 7-bit ASCII.
+bool isAscii(const QString &text);
+
+// The text (CR LF line ends) as UTF-8 in quoted-printable (RFC 2045, 6.7):
+// plain ASCII lines of at most 76 characters, "=" and every byte outside
+// printable ASCII as "=XX", a blank before a line end encoded, longer
+// lines broken with a soft "=" line end.
+QByteArray quotedPrintable(const QString &text);
+
+// Text for a header: unchanged when it is ASCII, otherwise UTF-8 encoded
+// words (RFC 2047, "=?UTF-8?B?...?="), each within 75 characters and
+// never splitting a character.
+QString encodedWords(const QString &text);
+
+// An address header with every non-ASCII display name ("Seán Ó <s@x>",
+// quoted or not) as encoded words; the addresses and separators stay as
+// they are.
+QString encodedAddressList(const QString &headerValue);
 
 } // namespace MailText
 

@@ -7,6 +7,23 @@
 
 namespace gavelry {
 
+namespace {
+
+// The envelope takes each address as it is; one that is not a plain
+// address is refused before anything connects.
+QStringList envelopeAddresses(const MailHeaderList &headers, const QString &name)
+{
+    const QStringList addresses = MailText::bareAddresses(headers.value(name));
+    for (const QString &address : addresses) {
+        if (!MailText::isEnvelopeAddress(address))
+            raise(ErrorCode::InvalidPropertyValue,
+                  QStringLiteral("'%1' in %2: is not a mail address.").arg(address, name));
+    }
+    return addresses;
+}
+
+} // namespace
+
 SmtpClient::SmtpClient(QObject *parent)
     : QObject(parent)
 {
@@ -41,10 +58,9 @@ void SmtpClient::send(const MailHeaderList &headers, const QString &body)
     job.security = m_account.security;
     job.account = m_account;
     job.caFile = m_caFile;
-    const QStringList senders = MailText::bareAddresses(headers.value(QStringLiteral("From")));
-    job.sender = senders.value(0);
-    job.recipients = MailText::bareAddresses(headers.value(QStringLiteral("To")))
-        + MailText::bareAddresses(headers.value(QStringLiteral("Cc")));
+    job.limits = m_limits;
+    job.sender = envelopeAddresses(headers, QStringLiteral("From")).value(0);
+    job.recipients = envelopeAddresses(headers, QStringLiteral("To")) + envelopeAddresses(headers, QStringLiteral("Cc"));
     job.message = MailText::wireMessage(headers, body);
 
     auto *transfer = new SmtpTransfer(job, this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MailHeaderList.h"
+#include "SmtpTransfer.h"
 
 #include "core/SmtpAccount.h"
 
@@ -10,8 +11,6 @@
 #include <QStringList>
 
 namespace gavelry {
-
-class SmtpTransfer;
 
 // The outgoing mail component: a remote host, a header list, an error list
 // and an asynchronous send whose outcome arrives as events on the
@@ -49,6 +48,8 @@ public:
     // A file of trusted certificates (PEM), for a server whose certificate
     // the system does not know; empty for the system's store.
     void setCaFile(const QString &path) { m_caFile = path; }
+    // How long a send may take (SmtpJob has the defaults); for tests.
+    void setLimits(const TransferLimits &limits) { m_limits = limits; }
 
     void clearErrors() { m_errors.clear(); }
     int errorCount() const { return int(m_errors.size()); }
@@ -59,7 +60,9 @@ public:
 
     // Starts sending the headers and the body and returns. The envelope's
     // sender is the bare address of the From header, the recipients those of
-    // To and Cc. Fails with a run-time error while a send is under way.
+    // To and Cc. Fails with a run-time error (380) while a send is under way,
+    // and, before connecting, when one of those is not a plain address
+    // (MailText::isEnvelopeAddress); the message names it.
     void send(const MailHeaderList &headers, const QString &body);
     bool isBusy() const;
     // Drops a send under way: the connection is closed and no more events
@@ -84,6 +87,7 @@ private:
     QString m_host;
     SmtpAccount m_account;
     QString m_caFile;
+    TransferLimits m_limits = SmtpJob().limits;
     MailHeaderList m_headers;
     QStringList m_errors;
     State m_state = Idle;

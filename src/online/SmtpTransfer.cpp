@@ -37,9 +37,11 @@ SmtpTransfer::SmtpTransfer(const SmtpJob &job, QObject *parent)
     curl_easy_setopt(easy, CURLOPT_URL, job.url.toUtf8().constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-    // libcurl waits for the reply to the end of the message in one blocking
-    // call; bound it.
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+    // libcurl waits for each reply up to this, for the one to the end of
+    // the message in one blocking call; RFC 5321 gives that reply ten
+    // minutes, the others five.
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 600L);
+    setLimits(job.limits);
     // The connection ends with the message (QUIT), so "disconnected" is
     // what it says.
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);

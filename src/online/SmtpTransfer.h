@@ -20,6 +20,9 @@ struct SmtpJob
     QString sender;       // bare address
     QStringList recipients;
     QByteArray message;   // headers, blank line, body: CR LF throughout
+    // A server may take ten minutes to answer the end of a message (RFC
+    // 5321, 4.5.3.2); the whole send gets three times that.
+    TransferLimits limits{.lowSpeedBytes = 1, .lowSpeedSeconds = 60, .totalSeconds = 1800};
 };
 
 // One message sent over libcurl. The callbacks record what the server

@@ -304,6 +304,83 @@ private Q_SLOTS:
         QCOMPARE(eventsLike(server.events(), QStringLiteral("login ")).size(), logins);
     }
 
+    // A server that stops answering is given up after the limit, with the
+    // one message of a lost connection, and the upload ends.
+    void stalledServerIsGivenUp()
+    {
+        FtpServer::Options options;
+        options.stallOn = QStringLiteral("b.jpg");
+        FtpServer server(options);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        Pictures pictures;
+        QList<UploadFile> files;
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+            files.append({pictures.add(QLatin1String(name), 1000), QLatin1String(name), QString()});
+        ImageUpload upload(nullptr);
+        UploadWatch watch(upload);
+        upload.client()->setLimits({.lowSpeedBytes = 1, .lowSpeedSeconds = 2, .totalSeconds = 3});
+        QElapsedTimer clock;
+        clock.start();
+        upload.start({server.host(), QStringLiteral("seller"), QStringLiteral("s3cret"), QString(),
+                      ImageHostSecurity::None, QString()},
+                     files);
+        QTRY_VERIFY_WITH_TIMEOUT(!upload.isRunning(), 15000);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(server.events().contains(QStringLiteral("stalled")));
+        const QStringList shown = m_platform->messageTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("timed out")), qPrintable(shown.first()));
+        QCOMPARE(eventsLike(server.events(), QStringLiteral("received ")), QStringList{"received a.jpg"});
+        QCOMPARE(watch.running, (QList<bool>{true, false}));
+        QVERIFY(!m_platform->busy);
+    }
+
+    // A remote name is one file in the upload folder: one that would climb
+    // out of it or name a path is refused with a message naming it, and the
+    // other pictures still go.
+    void remoteNamesStayInTheFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("climbing with slashes") << QStringLiteral("../../../escape.txt");
+        QTest::newRow("into a subfolder") << QStringLiteral("sub/escape.txt");
+        QTest::newRow("absolute") << QStringLiteral("/escape.txt");
+        QTest::newRow("climbing with backslashes") << QStringLiteral("..\\..\\escape.txt");
+        QTest::newRow("climbing behind a theme path") << QStringLiteral("\\theme\\..\\..\\escape.txt");
+        QTest::newRow("the parent itself") << QStringLiteral("..");
+        QTest::newRow("the folder itself") << QStringLiteral(".");
+        QTest::newRow("line break with a command") << QStringLiteral("x.jpg\r\nDELE a.jpg");
+        QTest::newRow("control character") << QStringLiteral("x\u0007.jpg");
+        QTest::newRow("empty") << QString();
+    }
+
+    void remoteNamesStayInTheFolder()
+    {
+        QFETCH(QString, name);
+        FtpServer server;
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        server.makeFolder(QStringLiteral("pics/deep"));
+        Pictures pictures;
+        const QList<UploadFile> files{
+            {pictures.add(QStringLiteral("a.jpg"), 1000), QStringLiteral("a.jpg"), QString()},
+            {pictures.add(QStringLiteral("escape.txt"), 1000), name, QString()},
+            {pictures.add(QStringLiteral("c.jpg"), 1000), QStringLiteral("c.jpg"), QString()}};
+        ImageUpload upload(nullptr);
+        UploadWatch watch(upload);
+        runUpload(upload,
+                  {server.host(), QStringLiteral("seller"), QStringLiteral("s3cret"), QStringLiteral("pics/deep"),
+                   ImageHostSecurity::None, QString()},
+                  files);
+
+        const QStringList shown = m_platform->messageTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Error uploading files: The remote name '") + name + u'\''),
+                 qPrintable(shown.first()));
+        QCOMPARE(eventsLike(server.events(), QStringLiteral("received ")),
+                 (QStringList{"received pics/deep/a.jpg", "received pics/deep/c.jpg"}));
+        QCOMPARE(server.files(), (QStringList{"pics/deep/a.jpg", "pics/deep/c.jpg"}));
+        QCOMPARE(watch.running, (QList<bool>{true, false}));
+    }
+
     // The selling view's "Upload Images": its early stops, and a whole run
     // with both pictures and a theme that has only a top picture.
     void viewSteps_data()

@@ -18,15 +18,19 @@
 #include "core/db/Database.h"
 #include "online/CurlMulti.h"
 #include "online/MailComposer.h"
+#include "online/MailText.h"
 #include "online/SmtpClient.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -166,6 +170,8 @@ private Q_SLOTS:
     void lineBreakInHeaderRefused();
     void messageAsReceived_data();
     void messageAsReceived();
+    void mailArrivesAsWritten_data();
+    void mailArrivesAsWritten();
     void messageIdText_data();
     void messageIdText();
     void sendAgainAfterMailSent();
@@ -296,7 +302,7 @@ void tst_MailComposer::messageAsReceived_data()
     QTest::newRow("line of a single dot") << "a\n.\nb" << QByteArray(" 9") << QByteArray("a\r\n.\r\nb\r\n");
 }
 
-// The six headers in order with their exact values, then the body as
+// The date, then the six headers in order with their exact values, then the body as
 // typed, then "Mail Sent!"; the window stays as it was.
 void tst_MailComposer::messageAsReceived()
 {
@@ -317,7 +323,8 @@ void tst_MailComposer::messageAsReceived()
                                         MsgIcon::Information)});
     QCOMPARE(m_server->messages().size(), before + 1);
     QCOMPARE(m_server->messages().last(),
-             QByteArray("To: Bob Buyer <bob@example.com>\r\n"
+             QByteArray("Date: Wed, 15 May 2024 15:04:05 -0400\r\n"
+                        "To: Bob Buyer <bob@example.com>\r\n"
                         "From: Ann Lee <ann@example.com>\r\n"
                         "Subject: Item #42\r\n"
                         "Message-Id: <Gavelry 2.1.5/15/2024 3:04:05 PM.54245.67.Ann Lee <ann@example.com>>\r\n"
@@ -332,6 +339,87 @@ void tst_MailComposer::messageAsReceived()
     QCOMPARE(statusText(composer), QStringLiteral("Disconnected"));
     QCOMPARE(composer->Text1->toPlainText(), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     QCOMPARE(MailComposer::openInstance(), composer);
+}
+
+void tst_MailComposer::mailArrivesAsWritten_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("contentType"); // as the header says it
+
+    const QString ascii = QStringLiteral("TEXT/PLAIN; charset=US-ASCII");
+    const QString utf8 = QStringLiteral("TEXT/PLAIN; charset=UTF-8");
+    QTest::newRow("names, subject and body beyond ASCII")
+        << QStringLiteral("Seán Ó Briain <sean@example.com>") << QStringLiteral("Zoë Lee <zoe@example.com>")
+        << QStringLiteral("Lamp for 40 €") << QStringLiteral("Dear Seán,\n\nthe lamp is 40 € (a=b).\nZoë") << utf8;
+    QTest::newRow("quoted name with a comma, two recipients")
+        << QStringLiteral("\"Ó Briain, Seán\" <sean@example.com>, carl@example.com")
+        << QStringLiteral("ann@example.com") << QStringLiteral("Hi") << QStringLiteral("Grüße") << utf8;
+    // Long lines, blanks at line ends, a line of a dot, characters beyond
+    // the first plane, and a subject that takes several encoded words.
+    QTest::newRow("long lines and awkward characters")
+        << QStringLiteral("bob@example.com") << QStringLiteral("ann@example.com")
+        << QString(QStringLiteral("Résumé 漢字 😀 ")).repeated(6)
+        << QStringLiteral("tail blank \n.\n") + QString(QStringLiteral("é=😀 ")).repeated(40) + QStringLiteral("\nend\t")
+        << utf8;
+    QTest::newRow("ASCII body, subject beyond ASCII")
+        << QStringLiteral("bob@example.com") << QStringLiteral("Ann <ann@example.com>")
+        << QStringLiteral("Crème brûlée dish") << QStringLiteral("Plain text only.") << ascii;
+}
+
+// Whatever the composer holds arrives as it was written: Python's mail
+// parser, as a mail program would, decodes the same names, subject and
+// text, and reads the date.
+void tst_MailComposer::mailArrivesAsWritten()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, from);
+    QFETCH(QString, subject);
+    QFETCH(QString, text);
+    QFETCH(QString, contentType);
+
+    Fixture f(m_server->host());
+    MailComposer *composer = Fixture::open(to, from, subject, text);
+    const int before = int(m_server->messages().size());
+    QTest::mouseClick(sendButton(composer), Qt::LeftButton);
+    QVERIFY(f.waitForMessage());
+    QCOMPARE(f.platform->messageTexts(), QStringList{QStringLiteral("Mail Sent!")});
+    QCOMPARE(m_server->messages().size(), before + 1);
+    const QByteArray raw = m_server->messages().last();
+    for (const char c : raw)
+        QVERIFY2(uchar(c) < 0x80, raw.constData());
+    // Quoted-printable lines stay within 76 characters and the CR.
+    for (const QByteArray &line : raw.mid(raw.indexOf("\r\n\r\n") + 4).split('\n'))
+        QVERIFY2(line.size() <= 77, line.constData());
+
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
+import email, email.policy, email.utils, json, sys
+m = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+print(json.dumps({"to": str(m["To"]), "from": str(m["From"]), "subject": str(m["Subject"]),
+                  "date": email.utils.parsedate_to_datetime(m["Date"]).isoformat(),
+                  "charset": m.get_content_charset(), "length": m["Content-Length"],
+                  "body": m.get_content().replace("\r\n", "\n"), "defects": len(m.defects)}))
+)")});
+    QVERIFY(python.waitForStarted());
+    python.write(raw);
+    python.closeWriteChannel();
+    QVERIFY(python.waitForFinished(10000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const QJsonObject parsed = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+
+    QCOMPARE(parsed[QStringLiteral("to")].toString(), to);
+    QCOMPARE(parsed[QStringLiteral("from")].toString(), from);
+    QCOMPARE(parsed[QStringLiteral("subject")].toString(), subject);
+    QCOMPARE(parsed[QStringLiteral("date")].toString(), QStringLiteral("2024-05-15T15:04:05-04:00"));
+    QVERIFY(raw.contains("\r\nContent-Type: " + contentType.toLatin1() + "\r\n"));
+    QCOMPARE(parsed[QStringLiteral("charset")].toString(),
+             contentType.endsWith(u"UTF-8") ? QStringLiteral("utf-8") : QStringLiteral("us-ascii"));
+    QCOMPARE(parsed[QStringLiteral("length")].toString(), QString::number(MailText::withCrLf(text).size() + 2));
+    QCOMPARE(parsed[QStringLiteral("body")].toString(), text + u'\n');
+    QCOMPARE(parsed[QStringLiteral("defects")].toInt(), 0);
 }
 
 void tst_MailComposer::messageIdText_data()

@@ -302,6 +302,55 @@ private Q_SLOTS:
             QVERIFY(!view.findChild<QLabel *>(QStringLiteral("Panel2"))->text().isEmpty());
     }
 
+    // A page far too large, or a server that stalls or never ends, fails the
+    // fetch like any other failure: the reason in the status bar, nothing
+    // written, the button back. The cap and the limits are made small so
+    // that the test takes seconds.
+    void boundedFetches_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<int>>("limits"); // low speed bytes, seconds; total seconds
+        QTest::addColumn<QString>("reason");
+        const QString tooLarge = QStringLiteral("The page is larger than 0.0625 MiB, far more than any sell form");
+        const QList<int> generous{1, 60, 60};
+        QTest::newRow("far more than the cap") << int(HttpServer::Flood) << generous << tooLarge;
+        QTest::newRow("more than the cap announced") << int(HttpServer::FloodAnnounced) << generous << tooLarge;
+        // libcurl averages the speed over some seconds: the bar is set high
+        // so that the first piece does not carry the stall past the window.
+        QTest::newRow("stalls") << int(HttpServer::Stall) << QList<int>{100, 2, 60}
+                                << QStringLiteral("Operation too slow");
+        QTest::newRow("never ends") << int(HttpServer::Trickle) << QList<int>{1, 60, 3}
+                                    << QStringLiteral("Operation timed out");
+    }
+
+    void boundedFetches()
+    {
+        QFETCH(int, mode);
+        QFETCH(QList<int>, limits);
+        QFETCH(QString, reason);
+        HttpServer server({.pieces = {"<p>%%TITLE%%</p>"}, .mode = HttpServer::Mode(mode)});
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        auto session = openView(server.url());
+        SellingView &view = *session->view;
+        HttpClient *client = view.sellForm()->client();
+        client->setMaxBody(64 << 10);
+        client->setLimits({.lowSpeedBytes = limits[0], .lowSpeedSeconds = limits[1], .totalSeconds = limits[2]});
+        QElapsedTimer clock;
+        clock.start();
+        startButton(view)->click();
+        QVERIFY(!startButton(view)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.sellForm()->isRunning(), 15000);
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(client->state(), HttpClient::Failed);
+        QVERIFY2(client->errorString().startsWith(reason), qPrintable(client->errorString()));
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("Panel2"))->text(), client->errorString());
+        QVERIFY(startButton(view)->isEnabled());
+        QVERIFY(!session->platform->busy);
+        QVERIFY(!QFile::exists(sellFormFilePath()));
+        QCOMPARE(session->platform->opened, QStringList());
+        QVERIFY(client->bytesReceived() == 0);
+    }
+
     // HTTPS: the server's certificate is verified; one the client does not
     // trust fails the fetch.
     void httpsIsVerified_data()
@@ -331,6 +380,42 @@ private Q_SLOTS:
             QCOMPARE(client.state(), HttpClient::Failed);
             QVERIFY2(client.errorString().contains(QStringLiteral("certificate")), qPrintable(client.errorString()));
             QVERIFY(client.document().isEmpty());
+        }
+    }
+
+    // A page asked for over https is never taken from a plain http address
+    // it is sent on to: the password filled into it would have come by a
+    // page anyone on the way could change.
+    void httpsRedirects_data()
+    {
+        QTest::addColumn<bool>("toPlainHttp");
+        QTest::newRow("https to http is refused") << true;
+        QTest::newRow("https to https is followed") << false;
+    }
+
+    void httpsRedirects()
+    {
+        QFETCH(bool, toPlainHttp);
+        HttpServer plain({.pieces = {"<p>plain %%TITLE%%</p>"}});
+        QVERIFY2(plain.start(), qPrintable(plain.errorString()));
+        HttpServer::Options options;
+        options.pieces = {"<p>%%TITLE%%</p>"};
+        options.mode = HttpServer::Redirect;
+        if (toPlainHttp)
+            options.location = plain.url().toLatin1();
+        options.tls = true;
+        HttpServer server(options);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        HttpClient client;
+        client.setCaFile(server.certificateFile());
+        client.getDoc(server.url());
+        QTRY_VERIFY_WITH_TIMEOUT(!client.isRunning(), 10000);
+        if (toPlainHttp) {
+            QCOMPARE(client.state(), HttpClient::Failed);
+            QVERIFY(client.document().isEmpty());
+        } else {
+            QCOMPARE(client.state(), HttpClient::Done);
+            QCOMPARE(client.document(), QStringLiteral("<p>%%TITLE%%</p>"));
         }
     }
 

@@ -11,6 +11,7 @@
 #include "core/SmtpAccount.h"
 #include "online/CurlMulti.h"
 #include "online/MailHeaderList.h"
+#include "online/MailText.h"
 #include "online/SmtpClient.h"
 
 #include <QFile>
@@ -88,8 +89,11 @@ private Q_SLOTS:
     void failures();
     void busyWhileSending();
     void abortMidSend();
+    void stalledServerIsGivenUp();
     void hostSetting_data();
     void hostSetting();
+    void envelopeAddressesArePlain_data();
+    void envelopeAddressesArePlain();
     void headerListRefusesLineBreaks_data();
     void headerListRefusesLineBreaks();
     void caFileSetting_data();
@@ -312,6 +316,25 @@ void tst_SmtpClient::abortMidSend()
     QCOMPARE(m_plain->messages().size(), before + 1);
 }
 
+// A server that stops answering ends the send with an error after the
+// limit, like any other failure; the limit is made small for the test.
+void tst_SmtpClient::stalledServerIsGivenUp()
+{
+    SmtpClient client;
+    EventLog log(client);
+    client.setHost(m_stall->host());
+    client.setLimits({.lowSpeedBytes = 1, .lowSpeedSeconds = 2, .totalSeconds = 3});
+    QElapsedTimer clock;
+    clock.start();
+    client.send(plainHeaders(), QStringLiteral("Never"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(client.errorCount(), 1);
+    QVERIFY2(client.errors().first().contains(QStringLiteral("timed out")), qPrintable(client.errors().first()));
+    QCOMPARE(log.events.filter(QRegularExpression(QStringLiteral("^error "))).size(), 1);
+    QVERIFY(!client.isBusy());
+}
+
 void tst_SmtpClient::hostSetting_data()
 {
     QTest::addColumn<QString>("host");
@@ -345,6 +368,72 @@ void tst_SmtpClient::hostSetting()
     QCOMPARE(!refused, accepted);
     QCOMPARE(client.isBusy(), accepted);
     client.abort();
+}
+
+void tst_SmtpClient::envelopeAddressesArePlain_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("refused"); // the address the message names; empty: sent
+    QTest::newRow("plain") << "To" << "Bob <bob@example.com>, carl@example.com" << "";
+    QTest::newRow("semicolon between two") << "To" << "bob@example.com; carl@example.com" << "";
+    QTest::newRow("parameter after a closing bracket")
+        << "To" << "bob@example.com> NOTIFY=NEVER <" << "bob@example.com> NOTIFY=NEVER <";
+    QTest::newRow("text after the brackets stays in the header")
+        << "From" << "<ann@example.com> SIZE=1" << "";
+    QTest::newRow("blank in the brackets") << "To" << "Bob <bob@example.com NOTIFY=NEVER>"
+                                           << "bob@example.com NOTIFY=NEVER";
+    QTest::newRow("semicolon in the brackets") << "To" << "<bob@example.com;eve@example.com>"
+                                               << "bob@example.com;eve@example.com";
+    QTest::newRow("comma in the brackets") << "Cc" << "<bob@example.com,eve@example.com>"
+                                           << "bob@example.com,eve@example.com";
+    QTest::newRow("sender with a parameter") << "From" << "ann@example.com> BODY=8BITMIME <"
+                                             << "ann@example.com> BODY=8BITMIME <";
+    QTest::newRow("control character") << "To" << QStringLiteral("bob@exa\u0001mple.com")
+                                       << QStringLiteral("bob@exa\u0001mple.com");
+    QTest::newRow("tab") << "Cc" << "<bob@example.com\tX>" << "bob@example.com\tX";
+    QTest::newRow("no domain") << "To" << "bob@" << "bob@";
+    QTest::newRow("no at sign") << "To" << "Bob Lee" << "Bob Lee";
+}
+
+// Each envelope address is one plain address; one that would add parameters
+// or recipients to MAIL FROM or RCPT TO is refused before connecting, and
+// the message names it.
+void tst_SmtpClient::envelopeAddressesArePlain()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, refused);
+    MailHeaderList list;
+    list.add(QStringLiteral("To"), name == u"To" ? value : QStringLiteral("bob@example.com"));
+    list.add(QStringLiteral("From"), name == u"From" ? value : QStringLiteral("ann@example.com"));
+    if (name == u"Cc")
+        list.add(QStringLiteral("Cc"), value);
+    SmtpClient client;
+    EventLog log(client);
+    client.setHost(m_plain->host());
+    const int before = int(m_plain->envelopes().size());
+    QString message;
+    try {
+        client.send(list, QStringLiteral("Body"));
+    } catch (const RuntimeError &e) {
+        QCOMPARE(e.code, ErrorCode::InvalidPropertyValue);
+        message = e.description;
+    }
+    if (refused.isEmpty()) {
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), EndTimeoutMs);
+        QCOMPARE(client.errorCount(), 0);
+        const SmtpServer::Envelope envelope = m_plain->envelopes().last();
+        for (const QString &address : QStringList{envelope.sender} + envelope.recipients)
+            QVERIFY2(MailText::isEnvelopeAddress(address), qPrintable(address));
+        return;
+    }
+    QVERIFY2(message.contains(u'\'' + refused + u'\''), qPrintable(message));
+    QVERIFY(!client.isBusy());
+    QTest::qWait(200);
+    QCOMPARE(log.events, QStringList());
+    QCOMPARE(m_plain->envelopes().size(), before);
 }
 
 void tst_SmtpClient::headerListRefusesLineBreaks_data()

@@ -56,6 +56,8 @@ bool FtpServer::start()
     }
     if (!m_options.dropOn.isEmpty())
         arguments << QStringLiteral("--drop-on") << m_options.dropOn;
+    if (!m_options.stallOn.isEmpty())
+        arguments << QStringLiteral("--stall-on") << m_options.stallOn;
     return m_server.start(QStringLiteral("ftp_server.py"), arguments);
 }
 

@@ -28,6 +28,8 @@ public:
         // The control connection is closed when a file of this name is
         // stored.
         QString dropOn;
+        // A STOR of a file of this name is never answered.
+        QString stallOn;
     };
 
     FtpServer();

@@ -15,6 +15,10 @@ QString modeArgument(HttpServer::Mode mode)
     case HttpServer::CloseEarly: return QStringLiteral("close");
     case HttpServer::Redirect: return QStringLiteral("redirect");
     case HttpServer::RedirectLoop: return QStringLiteral("loop");
+    case HttpServer::Flood: return QStringLiteral("flood");
+    case HttpServer::FloodAnnounced: return QStringLiteral("flood-announced");
+    case HttpServer::Stall: return QStringLiteral("stall");
+    case HttpServer::Trickle: return QStringLiteral("trickle");
     }
     return QString();
 }
@@ -56,6 +60,8 @@ bool HttpServer::start()
         }
         arguments << QStringLiteral("--piece") << piece.fileName();
     }
+    if (!m_options.location.isEmpty())
+        arguments << QStringLiteral("--location") << QString::fromLatin1(m_options.location);
     if (m_options.tls) {
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
         if (!makeLoopbackCertificate(certificateFile(), key, &m_error))

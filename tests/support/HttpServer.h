@@ -19,15 +19,19 @@ namespace gavelry::test {
 class HttpServer
 {
 public:
-    enum Mode { Serve, NotFound, CloseEarly, Redirect, RedirectLoop };
+    enum Mode { Serve, NotFound, CloseEarly, Redirect, RedirectLoop, Flood, FloodAnnounced, Stall, Trickle };
 
     struct Options
     {
         QList<QByteArray> pieces;
         // NotFound answers 404; CloseEarly announces the whole length, sends
         // the first piece and closes the connection. Redirect sends the
-        // page's address on once; RedirectLoop never stops redirecting.
+        // page's address on once (to `location` when it is given);
+        // RedirectLoop never stops redirecting. Flood sends 64 MB after the
+        // pieces (FloodAnnounced with their length); Stall sends the pieces
+        // and then nothing; Trickle one byte every 0.3 s without end.
         Mode mode = Serve;
+        QByteArray location = {};
         QByteArray contentType = "text/html; charset=utf-8";
         // HTTPS with a self-signed certificate (certificateFile()).
         bool tls = false;

@@ -80,6 +80,9 @@ def session_handler(base, args):
                     self.data_channel.close()
                 self.close()
                 return
+            if args.stall_on and os.path.basename(file) == args.stall_on:
+                write("stalled")
+                return
             return super().ftp_STOR(file, mode)
 
     return Handler
@@ -95,6 +98,7 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--drop-on", help="close the connection when this file is stored")
+    parser.add_argument("--stall-on", help="never answer the STOR of this file")
     args = parser.parse_args()
     logging.basicConfig(level=logging.ERROR)
 

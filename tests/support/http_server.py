@@ -6,8 +6,13 @@ the pieces given as files (--piece, in order), each sent on its own and
 flushed with a pause between, so that the client receives them as separate
 pieces of data. --mode 404 answers "404 Not Found" with a small page;
 --mode close announces the full length, sends only the first piece and
-closes the connection; --mode redirect sends /sell on to /moved first;
---mode loop redirects every request to yet another address. With --cert
+closes the connection; --mode redirect sends /sell on to /moved first, or to
+the address given with --location;
+--mode loop redirects every request to yet another address.
+--mode flood streams 64 MB of filler after the pieces, without announcing a
+length; --mode flood-announced announces them; --mode stall sends the
+first piece and then nothing; --mode trickle sends one byte every 0.3 s,
+without end. With --cert
 and --key it speaks HTTPS with that certificate.
 """
 
@@ -20,7 +25,7 @@ import threading
 import time
 
 
-def make_handler(pieces, mode, content_type):
+def make_handler(pieces, mode, content_type, location):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
@@ -35,7 +40,7 @@ def make_handler(pieces, mode, content_type):
 
         def do_GET(self):
             if mode == "redirect" and self.path == "/sell":
-                return self.redirect("/moved")
+                return self.redirect(location or "/moved")
             if mode == "loop":
                 return self.redirect(self.path + "x")
             if mode == "404":
@@ -46,6 +51,8 @@ def make_handler(pieces, mode, content_type):
                 self.end_headers()
                 self.wfile.write(body)
                 return
+            if mode in ("flood", "flood-announced", "stall", "trickle"):
+                return self.endless()
             self.send_response(200)
             self.send_header("Content-Type", content_type)
             self.send_header("Content-Length", str(sum(len(p) for p in pieces)))
@@ -60,14 +67,42 @@ def make_handler(pieces, mode, content_type):
                     break
             self.close_connection = True
 
+        def endless(self):
+            flood = 64 << 20
+            self.send_response(200)
+            self.send_header("Content-Type", content_type)
+            if mode == "flood-announced":
+                self.send_header("Content-Length", str(sum(len(p) for p in pieces) + flood))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            try:
+                for piece in pieces:
+                    self.wfile.write(piece)
+                self.wfile.flush()
+                if mode.startswith("flood"):
+                    block = b"x" * 65536
+                    for _ in range(flood // len(block)):
+                        self.wfile.write(block)
+                elif mode == "stall":
+                    time.sleep(3600)
+                else:
+                    while True:
+                        time.sleep(0.3)
+                        self.wfile.write(b"x")
+                        self.wfile.flush()
+            except OSError:
+                pass  # the client gave up, as it should
+
     return Handler
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--piece", action="append", default=[])
-    parser.add_argument("--mode", default="ok", choices=["ok", "404", "close", "redirect", "loop"])
+    parser.add_argument("--mode", default="ok", choices=["ok", "404", "close", "redirect", "loop", "flood", "flood-announced", "stall", "trickle"])
     parser.add_argument("--content-type", default="text/html; charset=utf-8")
+    parser.add_argument("--location")
     parser.add_argument("--cert")
     parser.add_argument("--key")
     options = parser.parse_args()
@@ -79,7 +114,7 @@ def main():
     class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         daemon_threads = True
 
-    server = Server(("127.0.0.1", 0), make_handler(pieces, options.mode, options.content_type))
+    server = Server(("127.0.0.1", 0), make_handler(pieces, options.mode, options.content_type, options.location))
     if options.cert:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(options.cert, options.key)
