@@ -38,9 +38,10 @@ SmtpTransfer::SmtpTransfer(const SmtpJob &job, QObject *parent)
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
     // libcurl waits for each reply up to this, for the one to the end of
-    // the message in one blocking call; RFC 5321 gives that reply ten
-    // minutes, the others five.
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 600L);
+    // the message in one blocking call. RFC 5321 gives that reply ten
+    // minutes, but a call that blocks the thread that runs the windows
+    // must not last that long: 60 s, libcurl's own default.
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
     setLimits(job.limits);
     // The connection ends with the message (QUIT), so "disconnected" is
     // what it says.
