@@ -181,7 +181,8 @@ long peakRssKb()
 class CountingPlatform : public Platform
 {
 public:
-    MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon, MsgButtons buttons, QObject *) override
+    MsgAnswer messageBox(const QString &text, const QString &title, MsgIcon, MsgButtons buttons, QObject *,
+                         const QString &) override
     {
         ++messages;
         QTextStream(stderr) << "[message] " << title << " - " << text << Qt::endl;
@@ -547,6 +548,29 @@ private:
     QString m_path;
 };
 
+// Sees every turn of the event loop with a zero timer: the longest gap
+// between two (or from its start to the first) is the longest time the
+// window could not react.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_sinceTick.start();
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            longestMs = std::max(longestMs, msSince(m_sinceTick));
+            m_sinceTick.restart();
+        });
+        m_timer.start();
+    }
+    double longestMs = 0;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+};
+
 // The export from the report window as the user starts it; a zero timer
 // beside it sees every turn of the event loop, so the longest gap between
 // two of its ticks is the longest time the window could not react.
@@ -564,25 +588,17 @@ int runExport(const QString &folder)
     ReportWindow *report = reports.last();
     settle(false);
 
-    QElapsedTimer sinceTick;
-    double longestStall = 0;
-    int ticks = 0;
-    QTimer probe;
-    probe.setInterval(0);
-    QObject::connect(&probe, &QTimer::timeout, &probe, [&] {
-        if (ticks++ > 0)
-            longestStall = std::max(longestStall, msSince(sinceTick));
-        sinceTick.restart();
-    });
     Stopwatch watch;
     report->exportPdf();
     if (!report->runningJob())
         return 1;
-    sinceTick.start();
-    probe.start();
-    while (report->runningJob())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    probe.stop();
+    double longestStall = 0;
+    {
+        const StallProbe probe;
+        while (report->runningJob())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longestStall = probe.longestMs;
+    }
     const double ms = watch.wallMs();
     const double cpu = watch.cpuMsSpent();
     out() << "export_rows " << report->data().rowCount() << " export_pages " << report->pageCount() << " export_ms "
@@ -685,29 +701,6 @@ int runBackup(const QString &folder, int reps)
     out() << "backup_bytes " << QFileInfo(file).size() << Qt::endl;
     return 0;
 }
-
-// Sees every turn of the event loop with a zero timer: the longest gap
-// between two (or from its start to the first) is the longest time the
-// window could not react.
-class StallProbe
-{
-public:
-    StallProbe()
-    {
-        m_sinceTick.start();
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            longestMs = std::max(longestMs, msSince(m_sinceTick));
-            m_sinceTick.restart();
-        });
-        m_timer.start();
-    }
-    double longestMs = 0;
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-};
 
 // Asks the kernel to forget the file's cached pages, so that the next read
 // comes from the disk as on a start after the machine was switched on.
