@@ -4,8 +4,12 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <mutex>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace gavelry {
 
@@ -15,6 +19,30 @@ QPointer<CurlMulti> &driver()
 {
     static QPointer<CurlMulti> multi;
     return multi;
+}
+
+std::atomic<bool> &ending()
+{
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+// Which transfer each open socket belongs to. Shared between the network
+// thread (libcurl opens and closes sockets there) and the user-interface
+// thread (dispose shuts a transfer's sockets down at once); a socket is
+// only ever shut down while it is still open, under the lock, so its number
+// cannot have been given to another socket meanwhile. Never destroyed:
+// libcurl may close a socket as late as the process ends.
+struct SocketRegistry
+{
+    std::mutex mutex;
+    QHash<curl_socket_t, const CurlTransfer *> owners;
+};
+
+SocketRegistry &sockets()
+{
+    static auto *registry = new SocketRegistry;
+    return *registry;
 }
 
 } // namespace
@@ -28,6 +56,44 @@ struct CurlMulti::SocketWatch
     QSocketNotifier *write = nullptr;
 };
 
+// The network thread, owned by the application object: it is ended, and
+// every transfer still running cut off, before the application goes.
+class CurlMulti::Thread : public QObject
+{
+public:
+    explicit Thread(QObject *parent)
+        : QObject(parent)
+    {
+        m_thread.setObjectName(QStringLiteral("network"));
+        m_multi = new CurlMulti;
+        m_multi->moveToThread(&m_thread);
+        m_thread.start();
+    }
+
+    ~Thread() override
+    {
+        ending() = true;
+        shutDownSockets(nullptr);
+        // A transfer waiting inside libcurl sees `ending` at its next
+        // progress call, within a second.
+        QMetaObject::invokeMethod(
+            m_multi,
+            [multi = m_multi] {
+                multi->end();
+                delete multi;
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    CurlMulti *multi() const { return m_multi; }
+
+private:
+    QThread m_thread;
+    CurlMulti *m_multi;
+};
+
 void CurlMulti::globalInit()
 {
     static std::once_flag once;
@@ -36,8 +102,10 @@ void CurlMulti::globalInit()
 
 CurlMulti &CurlMulti::instance()
 {
-    if (!driver())
-        driver() = new CurlMulti(QCoreApplication::instance());
+    if (!driver()) {
+        ending() = false;
+        driver() = (new Thread(QCoreApplication::instance()))->multi();
+    }
     return *driver();
 }
 
@@ -46,8 +114,13 @@ CurlMulti *CurlMulti::existing()
     return driver();
 }
 
-CurlMulti::CurlMulti(QObject *parent)
-    : QObject(parent)
+bool CurlMulti::isEnding()
+{
+    return ending().load();
+}
+
+CurlMulti::CurlMulti()
+    : m_timer(new QTimer(this))
 {
     globalInit();
     m_multi = curl_multi_init();
@@ -55,30 +128,69 @@ CurlMulti::CurlMulti(QObject *parent)
     curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlMulti::timerCallback);
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { socketAction(CURL_SOCKET_TIMEOUT, 0); });
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, [this] { socketAction(CURL_SOCKET_TIMEOUT, 0); });
 }
 
 CurlMulti::~CurlMulti()
 {
-    const auto transfers = m_transfers;
-    for (CurlTransfer *transfer : transfers)
-        remove(transfer);
+    if (m_multi)
+        curl_multi_cleanup(m_multi);
+}
+
+void CurlMulti::start(CurlTransfer *transfer)
+{
+    if (transfer->thread() != thread()) {
+        transfer->m_multi = this;
+        transfer->moveToThread(thread());
+    }
+    QMetaObject::invokeMethod(this, [this, transfer] { add(transfer); }, Qt::QueuedConnection);
+}
+
+void CurlMulti::dispose(CurlTransfer *transfer)
+{
+    // At once, whatever the network thread is busy with: no more bytes of
+    // this transfer reach its peer, above all not the end of a message.
+    shutDownSockets(transfer);
+    QMetaObject::invokeMethod(
+        this,
+        [this, transfer] {
+            // Again: libcurl may have opened a socket since.
+            shutDownSockets(transfer);
+            remove(transfer);
+            delete transfer;
+        },
+        Qt::QueuedConnection);
+}
+
+void CurlMulti::end()
+{
+    // The owners dispose of their transfers later, without the thread.
+    for (CurlTransfer *transfer : std::as_const(m_started))
+        transfer->m_multi = nullptr;
+    m_started.clear();
+    for (CURL *easy : m_transfers.keys())
+        curl_multi_remove_handle(m_multi, easy);
+    m_transfers.clear();
     curl_multi_cleanup(m_multi);
+    m_multi = nullptr;
 }
 
 void CurlMulti::add(CurlTransfer *transfer)
 {
+    if (transfer->isAborted())
+        return;
+    m_started.insert(transfer);
     m_transfers.insert(transfer->handle(), transfer);
     curl_multi_add_handle(m_multi, transfer->handle());
 }
 
 void CurlMulti::remove(CurlTransfer *transfer)
 {
+    m_started.remove(transfer);
     if (!m_transfers.remove(transfer->handle()))
         return;
     curl_multi_remove_handle(m_multi, transfer->handle());
-    transfer->m_running = false;
 }
 
 void CurlMulti::kick(CurlTransfer *transfer)
@@ -91,9 +203,44 @@ void CurlMulti::kick(CurlTransfer *transfer)
     curl_easy_pause(transfer->handle(), CURLPAUSE_CONT);
 }
 
-int CurlMulti::socketCallback(CURL *, curl_socket_t socket, int what, void *self, void *watch)
+void CurlMulti::socketOpened(curl_socket_t socket, CurlTransfer *owner)
 {
-    static_cast<CurlMulti *>(self)->watchSocket(socket, what, static_cast<SocketWatch *>(watch));
+    SocketRegistry &registry = sockets();
+    std::lock_guard lock(registry.mutex);
+    registry.owners.insert(socket, owner);
+}
+
+int CurlMulti::closeSocket(void *, curl_socket_t socket)
+{
+    SocketRegistry &registry = sockets();
+    std::lock_guard lock(registry.mutex);
+    registry.owners.remove(socket);
+    return ::close(socket);
+}
+
+// Null: every socket (the program ends).
+void CurlMulti::shutDownSockets(const CurlTransfer *owner)
+{
+    SocketRegistry &registry = sockets();
+    std::lock_guard lock(registry.mutex);
+    for (auto it = registry.owners.cbegin(); it != registry.owners.cend(); ++it) {
+        if (!owner || it.value() == owner)
+            ::shutdown(it.key(), SHUT_RDWR);
+    }
+}
+
+int CurlMulti::socketCallback(CURL *easy, curl_socket_t socket, int what, void *self, void *watch)
+{
+    auto *multi = static_cast<CurlMulti *>(self);
+    // A kept connection may be taken up by another transfer: it is that
+    // one's now.
+    if (CurlTransfer *transfer = multi->m_transfers.value(easy)) {
+        SocketRegistry &registry = sockets();
+        std::lock_guard lock(registry.mutex);
+        if (registry.owners.contains(socket))
+            registry.owners.insert(socket, transfer);
+    }
+    multi->watchSocket(socket, what, static_cast<SocketWatch *>(watch));
     return 0;
 }
 
@@ -101,11 +248,11 @@ int CurlMulti::timerCallback(CURLM *, long timeoutMs, void *self)
 {
     // Never act from inside libcurl: even a zero timeout goes through the
     // event loop.
-    QTimer &timer = static_cast<CurlMulti *>(self)->m_timer;
+    QTimer *timer = static_cast<CurlMulti *>(self)->m_timer;
     if (timeoutMs < 0)
-        timer.stop();
+        timer->stop();
     else
-        timer.start(int(qMin(timeoutMs, long(INT_MAX))));
+        timer->start(int(qMin(timeoutMs, long(INT_MAX))));
     return 0;
 }
 
@@ -172,7 +319,8 @@ void CurlMulti::collectFinished()
         if (!transfer)
             continue;
         transfer->finishing();
-        remove(transfer);
+        m_transfers.remove(easy);
+        curl_multi_remove_handle(m_multi, easy);
         transfer->completed(result);
     }
 }

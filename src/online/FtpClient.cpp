@@ -47,10 +47,22 @@ bool isPlainRemoteName(const QString &name)
 
 FtpClient::FtpClient(QObject *parent)
     : QObject(parent)
-    , m_transfer(std::make_unique<FtpTransfer>())
+    , m_limits(FtpTransfer::DefaultLimits)
 {
-    connect(m_transfer.get(), &FtpTransfer::finished, this, &FtpClient::callFinished);
-    connect(m_transfer.get(), &FtpTransfer::sent, this,
+    newSession();
+}
+
+// The transfer's events arrive on this thread through its receiver, which
+// goes when the transfer is disposed of.
+void FtpClient::newSession()
+{
+    m_transfer.reset(new FtpTransfer);
+    FtpTransfer *transfer = m_transfer.get();
+    transfer->setLimits(m_limits);
+    QObject *receiver = transfer->receiver();
+    connect(transfer, &FtpTransfer::finished, receiver,
+            [this](int code, const QString &text) { callFinished(code, text); });
+    connect(transfer, &FtpTransfer::sent, receiver,
             [this](qint64 bytes, qint64 total) { Q_EMIT documentInput(DocumentData, bytes, total); });
 }
 
@@ -68,7 +80,9 @@ void FtpClient::setSecurity(ImageHostSecurity security, const QString &caFile)
 
 void FtpClient::setLimits(const TransferLimits &limits)
 {
-    m_transfer->setLimits(limits);
+    m_limits = limits;
+    if (!m_transfer->isRunning())
+        m_transfer->setLimits(limits);
 }
 
 void FtpClient::checkHost(const QString &host) const
@@ -96,10 +110,11 @@ void FtpClient::connectToHost(const QString &host)
     const QString trimmed = host.trimmed();
     checkHost(trimmed);
     waitForCall();
+    newSession();
     m_host = trimmed;
     m_directory.clear();
     m_loggedIn = false;
-    m_transfer->setSessionOpen(false);
+    m_lastReply.clear();
     m_connectFailure.clear();
     setState(Connecting);
     m_transfer->prepareProbe(folderUrl());
@@ -171,12 +186,10 @@ void FtpClient::putFile(const QString &localPath, const QString &remoteName)
         fail(QStringLiteral("Cannot read the local file '%1': %2").arg(localPath, source->errorString()));
         return;
     }
-    m_source = std::move(source);
-    const qint64 size = m_source->size();
+    const qint64 size = source->size();
     Q_EMIT documentInput(DocumentBegins, 0, size);
-    m_transfer->prepareStore(folderUrl() + QUrl::toPercentEncoding(remoteName), m_source.get(), size);
+    m_transfer->prepareStore(folderUrl() + QUrl::toPercentEncoding(remoteName), std::move(source));
     run(QStringLiteral("Storing ") + remoteName, [this, size](int code, const QString &text) {
-        m_source.reset();
         if (code == CURLE_OK)
             Q_EMIT documentInput(DocumentEnded, size, size);
         else
@@ -209,10 +222,11 @@ void FtpClient::quitEnded()
 
 void FtpClient::abort()
 {
-    m_transfer->abort();
-    m_source.reset();
+    // The connection is shut down at once; the next connect starts a new
+    // session anyway.
+    if (m_transfer->isRunning() || m_loggedIn)
+        newSession();
     m_loggedIn = false;
-    m_transfer->setSessionOpen(false);
     m_state = Idle;
     if (m_pending) {
         m_pending = nullptr;
@@ -253,6 +267,7 @@ void FtpClient::waitForCall()
 
 void FtpClient::callFinished(int code, const QString &text)
 {
+    m_lastReply = m_transfer->lastReply();
     Ending ending = std::move(m_pending);
     m_pending = nullptr;
     if (ending)
@@ -299,7 +314,7 @@ QString FtpClient::stateText() const
 
 QString FtpClient::replyText() const
 {
-    return m_transfer->lastReply();
+    return m_lastReply;
 }
 
 } // namespace gavelry

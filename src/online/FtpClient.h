@@ -9,10 +9,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 class QEventLoop;
-class QFile;
 
 namespace gavelry {
 
@@ -105,6 +103,7 @@ Q_SIGNALS:
 private:
     using Ending = std::function<void(int code, const QString &text)>;
 
+    void newSession();
     void checkHost(const QString &host) const;
     void requireSession(const char *call) const;
     void run(const QString &protocolText, Ending ending);
@@ -117,7 +116,11 @@ private:
     void loginEnded(int code, const QString &text);
     void quitEnded();
 
-    std::unique_ptr<FtpTransfer> m_transfer;
+    // The session's libcurl handle, new for every connect and after an
+    // abort: a handle given up is disposed of on the network thread.
+    TransferPtr<FtpTransfer> m_transfer;
+    TransferLimits m_limits;
+    QString m_lastReply;
     ImageHostSecurity m_security = ImageHostSecurity::None;
     QString m_caFile;
     QString m_host;
@@ -125,7 +128,6 @@ private:
     QString m_connectFailure;
     QString m_protocolText;
     QStringList m_errors;
-    std::unique_ptr<QFile> m_source;
     Ending m_pending;
     QEventLoop *m_loop = nullptr;
     State m_state = Idle;

@@ -1,30 +1,28 @@
 #include "FtpTransfer.h"
 #include "CurlMulti.h"
 
-#include <QIODevice>
-
-#include <sys/socket.h>
+#include <QFile>
+#include <QTimer>
 
 namespace gavelry {
 
-FtpTransfer::FtpTransfer(QObject *parent)
-    : CurlTransfer(parent)
+FtpTransfer::FtpTransfer()
+    : m_kicker(new QTimer(this))
 {
     // Between a passive reply and the opening of the data connection,
-    // libcurl is made to run now and then (see CurlMulti::kick).
-    m_kicker.setInterval(5);
-    connect(&m_kicker, &QTimer::timeout, this, [this] {
-        if (!m_expectDataSocket || !isRunning()) {
-            m_kicker.stop();
+    // libcurl is made to run now and then (see CurlMulti::kick). The timer
+    // goes to the network thread with the transfer.
+    m_kicker->setInterval(5);
+    connect(m_kicker, &QTimer::timeout, this, [this] {
+        if (!m_expectDataSocket || !multi()) {
+            m_kicker->stop();
             return;
         }
-        if (CurlMulti *multi = CurlMulti::existing())
-            multi->kick(this);
+        multi()->kick(this);
     });
     CURL *easy = handle();
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
     setLimits(DefaultLimits);
     // One CWD to the whole folder path instead of one per part.
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
@@ -36,9 +34,9 @@ FtpTransfer::FtpTransfer(QObject *parent)
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpTransfer::onRead);
     curl_easy_setopt(easy, CURLOPT_READDATA, this);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &FtpTransfer::onOpenSocket);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
 }
+
+FtpTransfer::~FtpTransfer() = default;
 
 void FtpTransfer::setSecurity(ImageHostSecurity security, const QString &caFile)
 {
@@ -68,7 +66,7 @@ void FtpTransfer::resetCall()
     m_probe = false;
     m_refusedReconnect = false;
     m_expectDataSocket = false;
-    m_source = nullptr;
+    m_source.reset();
     m_total = m_sent = 0;
     CURL *easy = handle();
     curl_easy_setopt(easy, CURLOPT_UPLOAD, 0L);
@@ -93,10 +91,13 @@ void FtpTransfer::prepareCommand(const QByteArray &url, bool close)
     curl_easy_setopt(handle(), CURLOPT_FORBID_REUSE, close ? 1L : 0L);
 }
 
-void FtpTransfer::prepareStore(const QByteArray &url, QIODevice *source, qint64 size)
+void FtpTransfer::prepareStore(const QByteArray &url, std::unique_ptr<QFile> source)
 {
     resetCall();
-    m_source = source;
+    // Read and closed where the transfer runs.
+    source->moveToThread(thread());
+    const qint64 size = source->size();
+    m_source = std::move(source);
     m_total = size;
     CURL *easy = handle();
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
@@ -107,6 +108,8 @@ void FtpTransfer::prepareStore(const QByteArray &url, QIODevice *source, qint64 
 
 void FtpTransfer::finishing()
 {
+    // Closed here, on the thread that read it.
+    m_source.reset();
     // The socket of the connection libcurl keeps in its cache; none when it
     // closed it (a refused login, a lost connection, QUIT).
     curl_socket_t socket = CURL_SOCKET_BAD;
@@ -127,7 +130,7 @@ size_t FtpTransfer::onReply(char *data, size_t size, size_t count, void *self)
     // once it runs again.
     if (line.startsWith("227") || line.startsWith("229")) {
         transfer->m_expectDataSocket = true;
-        transfer->post([transfer] { transfer->m_kicker.start(); });
+        transfer->postHere([transfer] { transfer->m_kicker->start(); });
     }
     if (transfer->m_probe && line.startsWith("220")) {
         // Greeted: the probe ends here, before a user name goes out.
@@ -140,32 +143,33 @@ size_t FtpTransfer::onReply(char *data, size_t size, size_t count, void *self)
 size_t FtpTransfer::onRead(char *buffer, size_t size, size_t count, void *self)
 {
     auto *transfer = static_cast<FtpTransfer *>(self);
+    if (transfer->isAborted())
+        return CURL_READFUNC_ABORT;
     if (!transfer->m_source)
         return 0;
     const qint64 read = transfer->m_source->read(buffer, qint64(size * count));
     if (read < 0)
         return CURL_READFUNC_ABORT;
     transfer->m_sent += read;
-    const qint64 sent = transfer->m_sent;
-    const qint64 total = transfer->m_total;
-    transfer->post([transfer, sent, total] { Q_EMIT transfer->sent(sent, total); });
+    Q_EMIT transfer->sent(transfer->m_sent, transfer->m_total);
     return size_t(read);
 }
 
-curl_socket_t FtpTransfer::onOpenSocket(void *self, curlsocktype purpose, curl_sockaddr *address)
+bool FtpTransfer::allowConnection(curlsocktype purpose)
 {
-    auto *transfer = static_cast<FtpTransfer *>(self);
-    if (purpose == CURLSOCKTYPE_IPCXN) {
-        if (transfer->m_expectDataSocket) {
-            transfer->m_expectDataSocket = false;
-        } else if (transfer->m_sessionOpen) {
-            // A new control connection: the one the session logged in on is
-            // gone.
-            transfer->m_refusedReconnect = true;
-            return CURL_SOCKET_BAD;
-        }
+    if (purpose != CURLSOCKTYPE_IPCXN)
+        return true;
+    if (m_expectDataSocket) {
+        m_expectDataSocket = false;
+        return true;
     }
-    return ::socket(address->family, address->socktype, address->protocol);
+    if (m_sessionOpen) {
+        // A new control connection: the one the session logged in on is
+        // gone.
+        m_refusedReconnect = true;
+        return false;
+    }
+    return true;
 }
 
 } // namespace gavelry

@@ -6,16 +6,19 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QTimer>
 
-class QIODevice;
+#include <memory>
+
+class QFile;
+class QTimer;
 
 namespace gavelry {
 
 // The libcurl handle of one FTP session: every call of the FTP client runs
 // on it in turn, so libcurl keeps the logged-in control connection between
-// them. The callbacks only record what the server said and post progress;
-// nothing else happens inside libcurl.
+// them. The callbacks only record what the server said and emit progress;
+// nothing else happens inside libcurl. What it recorded is read after
+// `finished`, and the next call prepared then (CurlTransfer).
 class FtpTransfer : public CurlTransfer
 {
     Q_OBJECT
@@ -23,7 +26,8 @@ public:
     // Per call: a picture of some megabytes over a poor line gets an hour.
     static constexpr TransferLimits DefaultLimits{.lowSpeedBytes = 1, .lowSpeedSeconds = 60, .totalSeconds = 3600};
 
-    explicit FtpTransfer(QObject *parent = nullptr);
+    FtpTransfer();
+    ~FtpTransfer() override;
 
     // Once per session, before the login.
     void setSecurity(ImageHostSecurity security, const QString &caFile);
@@ -39,9 +43,9 @@ public:
     // Logs in (on the first call) and changes to the folder of `url`;
     // `close` ends the session afterwards (QUIT).
     void prepareCommand(const QByteArray &url, bool close);
-    // Stores `source` (open for reading, `size` bytes) under the name `url`
-    // ends with.
-    void prepareStore(const QByteArray &url, QIODevice *source, qint64 size);
+    // Stores `source` (open for reading) under the name `url` ends with;
+    // the transfer reads it on the network thread and closes it.
+    void prepareStore(const QByteArray &url, std::unique_ptr<QFile> source);
 
     // From the login on, a lost control connection must not be made again
     // behind the user's back: libcurl would log in anew and go on.
@@ -63,12 +67,12 @@ Q_SIGNALS:
 
 protected:
     void finishing() override;
+    bool allowConnection(curlsocktype purpose) override;
 
 private:
     void resetCall();
     static size_t onReply(char *data, size_t size, size_t count, void *self);
     static size_t onRead(char *buffer, size_t size, size_t count, void *self);
-    static curl_socket_t onOpenSocket(void *self, curlsocktype purpose, curl_sockaddr *address);
 
     bool m_probe = false;
     bool m_greeted = false;
@@ -76,9 +80,9 @@ private:
     bool m_expectDataSocket = false;
     bool m_refusedReconnect = false;
     bool m_connectionKept = false;
-    QTimer m_kicker;
+    QTimer *m_kicker;
     QByteArray m_lastReply;
-    QIODevice *m_source = nullptr;
+    std::unique_ptr<QFile> m_source;
     qint64 m_total = 0;
     qint64 m_sent = 0;
 };

@@ -1,5 +1,4 @@
 #include "HttpClient.h"
-#include "CurlTransfer.h"
 #include "core/RuntimeError.h"
 
 #include <QStringDecoder>
@@ -62,43 +61,22 @@ void HttpClient::getDoc(const QString &url)
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         raise(InvalidAddress, QStringLiteral("Invalid address: '%1'").arg(url));
 
-    // An earlier transfer may be the one whose event is being handled
-    // right now (a message box shown from it lets the user start again):
-    // it goes later, and its events are ignored from here on.
-    dropTransfer();
-    m_transfer.reset(new CurlTransfer);
-    CURL *curl = m_transfer->handle();
-    curl_easy_setopt(curl, CURLOPT_URL, address.toEncoded().constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    // A page asked for over https carries the user's password once it is
-    // filled in: it may be sent on only to another https address, never
-    // fetched in the clear.
-    const bool secure = scheme == QLatin1String("https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // An earlier transfer's events stop here, even when one of them is
+    // being handled right now (a message box shown from it lets the user
+    // start again).
+    m_transfer.reset(new HttpTransfer(address.toEncoded(), scheme == QLatin1String("https"), m_maxBody));
     m_transfer->setLimits(m_limits);
-    // An announced length over the cap fails at once; one not announced is
-    // counted as it comes (onData).
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(m_maxBody));
     if (!m_caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpClient::onData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    CurlTransfer *transfer = m_transfer.get();
-    connect(transfer, &CurlTransfer::finished, this, [this, transfer](int code, const QString &description) {
-        if (isCurrent(transfer))
-            finish(code, description);
-    });
+        curl_easy_setopt(m_transfer->handle(), CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
+    HttpTransfer *transfer = m_transfer.get();
+    QObject *receiver = transfer->receiver();
+    connect(transfer, &HttpTransfer::headerLine, receiver, [this](const QByteArray &line) { headerLine(line); });
+    connect(transfer, &HttpTransfer::received, receiver,
+            [this](const QByteArray &piece, qint64 total) { received(piece, total); });
+    connect(transfer, &HttpTransfer::finished, receiver,
+            [this](int code, const QString &description) { finish(code, description); });
 
     m_body.clear();
-    m_bodyTaken = 0;
     m_total = -1;
     m_headersTold = false;
     m_document.clear();
@@ -106,9 +84,7 @@ void HttpClient::getDoc(const QString &url)
     m_error.clear();
     // Told before anything libcurl reports for this transfer.
     const QString host = address.host();
-    m_transfer->post([this, host, transfer] {
-        if (!isCurrent(transfer))
-            return;
+    m_transfer->post([this, host] {
         setState(Connecting);
         setProtocolText(0, QStringLiteral("Connecting to ") + host);
         Q_EMIT documentOutput(Begins);
@@ -120,55 +96,9 @@ void HttpClient::abort()
 {
     if (!m_transfer)
         return;
-    dropTransfer();
+    m_transfer.reset();
     if (m_state == Connecting || m_state == Receiving)
         m_state = Idle;
-}
-
-size_t HttpClient::onHeader(char *data, size_t size, size_t count, void *self)
-{
-    auto *client = static_cast<HttpClient *>(self);
-    const QByteArray line(data, qsizetype(size * count));
-    CurlTransfer *transfer = client->m_transfer.get();
-    transfer->post([client, line, transfer] {
-        if (client->isCurrent(transfer))
-            client->headerLine(line);
-    });
-    return size * count;
-}
-
-size_t HttpClient::onData(char *data, size_t size, size_t count, void *self)
-{
-    auto *client = static_cast<HttpClient *>(self);
-    client->m_bodyTaken += qint64(size * count);
-    if (client->m_bodyTaken > client->m_maxBody)
-        return 0; // libcurl ends the transfer with a write error
-    curl_off_t length = -1;
-    curl_easy_getinfo(client->m_transfer->handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    const QByteArray piece(data, qsizetype(size * count));
-    CurlTransfer *transfer = client->m_transfer.get();
-    transfer->post([client, piece, length, transfer] {
-        if (client->isCurrent(transfer))
-            client->received(piece, qint64(length));
-    });
-    return size * count;
-}
-
-void HttpClient::dropTransfer()
-{
-    if (!m_transfer)
-        return;
-    m_transfer->abort();
-    // A child until it goes, so that it never outlives the client its
-    // queued events point to.
-    CurlTransfer *old = m_transfer.release();
-    old->setParent(this);
-    old->deleteLater();
-}
-
-bool HttpClient::isCurrent(const CurlTransfer *transfer) const
-{
-    return transfer && m_transfer.get() == transfer;
 }
 
 void HttpClient::headerLine(const QByteArray &line)
@@ -194,15 +124,13 @@ void HttpClient::finish(int code, const QString &description)
 {
     if (code != CURLE_OK) {
         m_body.clear();
-        m_error = code == CURLE_FILESIZE_EXCEEDED || m_bodyTaken > m_maxBody ? tooLargeText() : description;
+        m_error = code == CURLE_FILESIZE_EXCEEDED || m_transfer->tooLarge() ? tooLargeText() : description;
         setState(Failed);
         setProtocolText(2, m_error);
         Q_EMIT documentOutput(Aborted);
         return;
     }
-    char *contentType = nullptr;
-    curl_easy_getinfo(m_transfer->handle(), CURLINFO_CONTENT_TYPE, &contentType);
-    decode(contentType ? QByteArray(contentType) : QByteArray());
+    decode(m_transfer->contentType());
     setState(Done);
     setProtocolText(3, QStringLiteral("Document received"));
     Q_EMIT documentOutput(Ended);

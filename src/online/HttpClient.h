@@ -4,14 +4,12 @@
 #include <QObject>
 #include <QString>
 
-#include "CurlTransfer.h"
-
-#include <memory>
+#include "HttpTransfer.h"
 
 namespace gavelry {
 
-// Fetches one document with an HTTP(S) GET over libcurl, on the
-// user-interface thread. Certificates are verified, redirects followed (at
+// Fetches one document with an HTTP(S) GET over libcurl, run on the
+// network thread; the events come on the user-interface thread. Certificates are verified, redirects followed (at
 // most five; from an https address only to https ones), and a status of 400
 // or above fails the transfer: an error page is never handed over as the
 // document. A body larger than maxBody(), and a server too slow or too long
@@ -70,19 +68,15 @@ Q_SIGNALS:
     void documentOutput(int transferState);
 
 private:
-    static size_t onData(char *data, size_t size, size_t count, void *self);
-    static size_t onHeader(char *data, size_t size, size_t count, void *self);
     void received(const QByteArray &piece, qint64 total);
     void headerLine(const QByteArray &line);
     void finish(int code, const QString &description);
-    void dropTransfer();
-    bool isCurrent(const CurlTransfer *transfer) const;
     void setState(State state);
     void setProtocolText(int code, const QString &text);
     void decode(const QByteArray &contentType);
     QString tooLargeText() const;
 
-    std::unique_ptr<CurlTransfer> m_transfer;
+    TransferPtr<HttpTransfer> m_transfer;
     State m_state = Idle;
     QString m_protocolText;
     QByteArray m_body;
@@ -93,9 +87,6 @@ private:
     QString m_error;
     QString m_caFile;
     qint64 m_maxBody = DefaultMaxBody;
-    // Counted inside libcurl's callback, ahead of m_body, which grows as
-    // the posted pieces arrive.
-    qint64 m_bodyTaken = 0;
     TransferLimits m_limits{.lowSpeedBytes = 1, .lowSpeedSeconds = 60, .totalSeconds = 300};
 };
 

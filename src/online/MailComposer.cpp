@@ -69,6 +69,7 @@ MailComposer::MailComposer(QWidget *parent)
     m_smtp->setObjectName(QStringLiteral("SMTPCT"));
     connect(m_smtp, &SmtpClient::stateChanged, this, &MailComposer::onStateChanged);
     connect(m_smtp, &SmtpClient::error, this, &MailComposer::onError);
+    connect(m_smtp, &SmtpClient::messageSent, this, [this] { m_statusPanel->setText(m_smtp->stateText()); });
     buildLayout();
 }
 

@@ -5,6 +5,8 @@
 
 #include "core/RuntimeError.h"
 
+#include <QPointer>
+
 namespace gavelry {
 
 namespace {
@@ -63,38 +65,44 @@ void SmtpClient::send(const MailHeaderList &headers, const QString &body)
     job.recipients = envelopeAddresses(headers, QStringLiteral("To")) + envelopeAddresses(headers, QStringLiteral("Cc"));
     job.message = MailText::wireMessage(headers, body);
 
-    auto *transfer = new SmtpTransfer(job, this);
-    watch(transfer);
-    m_transfer = transfer;
-    transfer->post([this] { setState(Resolving); });
-    transfer->start();
+    m_transfer.reset(new SmtpTransfer(job));
+    watch(m_transfer.get());
+    m_awaitingAcceptance = false;
+    // Told before anything the transfer reports.
+    m_transfer->post([this] { setState(Resolving); });
+    m_transfer->start();
 }
 
+// The transfer's events arrive on this thread through its receiver, which
+// goes when the transfer is disposed of.
 void SmtpClient::watch(SmtpTransfer *transfer)
 {
-    connect(transfer, &SmtpTransfer::connecting, this, [this] { setState(Connecting); });
-    connect(transfer, &SmtpTransfer::greeted, this, [this] { setState(Connected); });
-    connect(transfer, &SmtpTransfer::sendingMessage, this, [this] { setState(SendingMessage); });
-    connect(transfer, &SmtpTransfer::replyReceived, this, &SmtpClient::protocolStateChanged);
-    connect(transfer, &SmtpTransfer::finished, this, &SmtpClient::finish);
+    QObject *receiver = transfer->receiver();
+    connect(transfer, &SmtpTransfer::connecting, receiver, [this] { setState(Connecting); });
+    connect(transfer, &SmtpTransfer::greeted, receiver, [this] { setState(Connected); });
+    connect(transfer, &SmtpTransfer::sendingMessage, receiver, [this] { setState(SendingMessage); });
+    connect(transfer, &SmtpTransfer::messageSent, receiver, [this] {
+        m_awaitingAcceptance = true;
+        Q_EMIT messageSent();
+    });
+    connect(transfer, &SmtpTransfer::replyReceived, receiver, [this](int code) { Q_EMIT protocolStateChanged(code); });
+    connect(transfer, &SmtpTransfer::finished, receiver,
+            [this](int code, const QString &text) { finish(code, text); });
 }
 
 void SmtpClient::abort()
 {
-    // Deleting the transfer closes its connection and drops the events it
-    // has posted but not yet delivered.
-    delete m_transfer.data();
+    // Shuts the connection down at once (the server never takes the part
+    // it got as a whole message) and drops the events on their way.
+    m_transfer.reset();
     if (m_state != Idle)
         m_state = Disconnected;
 }
 
 void SmtpClient::finish(int curlCode, const QString &curlText)
 {
-    SmtpTransfer *transfer = m_transfer;
-    m_transfer = nullptr;
-    const QString reply = transfer ? transfer->failureReply() : QString();
-    if (transfer)
-        transfer->deleteLater();
+    const QString reply = m_transfer ? m_transfer->failureReply() : QString();
+    m_transfer.reset();
 
     // The error is in the list and reported before Disconnected, so that
     // whoever waits for Disconnected knows the send failed.
@@ -123,7 +131,9 @@ QString SmtpClient::stateText() const
     case Resolving: return QStringLiteral("Resolving %1").arg(host);
     case Connecting: return QStringLiteral("Connecting to %1").arg(host);
     case Connected: return QStringLiteral("Connected to %1").arg(host);
-    case SendingMessage: return QStringLiteral("Sending message");
+    case SendingMessage:
+        return m_awaitingAcceptance ? QStringLiteral("Waiting for the server to accept the message")
+                                    : QStringLiteral("Sending message");
     case Disconnected: return QStringLiteral("Disconnected");
     }
     return QString();

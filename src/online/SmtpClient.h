@@ -6,7 +6,6 @@
 #include "core/SmtpAccount.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +18,9 @@ namespace gavelry {
 // A send reports, in this order: the state changes as the connection
 // progresses, a protocol state change for every reply of the server, and at
 // the end either Disconnected alone (sent) or error() followed by
-// Disconnected, with the error already in the error list.
+// Disconnected, with the error already in the error list. Beside them,
+// messageSent() tells when the whole message has gone out and the server's
+// acceptance is awaited, which stateText() then says.
 class SmtpClient : public QObject
 {
     Q_OBJECT
@@ -76,6 +77,8 @@ Q_SIGNALS:
     void stateChanged(int state);
     // The code of the server's latest reply.
     void protocolStateChanged(int replyCode);
+    // The whole message is out; the server may take minutes to accept it.
+    void messageSent();
     void error(const QString &description);
 
 private:
@@ -91,7 +94,8 @@ private:
     MailHeaderList m_headers;
     QStringList m_errors;
     State m_state = Idle;
-    QPointer<SmtpTransfer> m_transfer;
+    bool m_awaitingAcceptance = false;
+    TransferPtr<SmtpTransfer> m_transfer;
 };
 
 } // namespace gavelry

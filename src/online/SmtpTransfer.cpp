@@ -29,19 +29,16 @@ QByteArray angled(const QString &address)
 
 } // namespace
 
-SmtpTransfer::SmtpTransfer(const SmtpJob &job, QObject *parent)
-    : CurlTransfer(parent), m_message(job.message)
+SmtpTransfer::SmtpTransfer(const SmtpJob &job)
+    : m_message(job.message)
 {
     CURL *easy = handle();
     // libcurl copies string options, so the temporaries may go.
     curl_easy_setopt(easy, CURLOPT_URL, job.url.toUtf8().constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-    // libcurl waits for each reply up to this, for the one to the end of
-    // the message in one blocking call. RFC 5321 gives that reply ten
-    // minutes, but a call that blocks the thread that runs the windows
-    // must not last that long: 60 s, libcurl's own default.
-    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, 60L);
+    // libcurl waits for the reply to the end of the message inside one
+    // call, on the network thread: the windows go on meanwhile.
     setLimits(job.limits);
     // The connection ends with the message (QUIT), so "disconnected" is
     // what it says.
@@ -65,8 +62,7 @@ SmtpTransfer::SmtpTransfer(const SmtpJob &job, QObject *parent)
 
 SmtpTransfer::~SmtpTransfer()
 {
-    // Out of the multi handle before the recipient list goes.
-    abort();
+    // Out of the multi handle already (CurlMulti::dispose).
     curl_easy_setopt(handle(), CURLOPT_MAIL_RCPT, nullptr);
     curl_slist_free_all(m_recipients);
 }
@@ -88,21 +84,27 @@ size_t SmtpTransfer::onReply(char *data, size_t size, size_t count, void *self)
         transfer->m_failureReply.clear();
     if (!transfer->m_greeted) {
         transfer->m_greeted = true;
-        transfer->post([transfer] { Q_EMIT transfer->greeted(); });
+        Q_EMIT transfer->greeted();
     }
-    const int code = line.left(3).toInt();
-    transfer->post([transfer, code] { Q_EMIT transfer->replyReceived(code); });
+    Q_EMIT transfer->replyReceived(line.left(3).toInt());
     return length;
 }
 
 size_t SmtpTransfer::onRead(char *buffer, size_t size, size_t count, void *self)
 {
     auto *transfer = static_cast<SmtpTransfer *>(self);
+    // Ending the body here would let libcurl end the message: a send given
+    // up fails instead.
+    if (transfer->isAborted())
+        return CURL_READFUNC_ABORT;
     if (transfer->m_sent == 0)
-        transfer->post([transfer] { Q_EMIT transfer->sendingMessage(); });
-    const qsizetype chunk = qMin(qsizetype(size * count), transfer->m_message.size() - transfer->m_sent);
+        Q_EMIT transfer->sendingMessage();
+    const qsizetype left = transfer->m_message.size() - transfer->m_sent;
+    const qsizetype chunk = qMin(qsizetype(size * count), left);
     std::memcpy(buffer, transfer->m_message.constData() + transfer->m_sent, size_t(chunk));
     transfer->m_sent += chunk;
+    if (chunk > 0 && chunk == left)
+        Q_EMIT transfer->messageSent();
     return size_t(chunk);
 }
 
@@ -110,7 +112,7 @@ int SmtpTransfer::onSocket(void *self, curl_socket_t, curlsocktype purpose)
 {
     auto *transfer = static_cast<SmtpTransfer *>(self);
     if (purpose == CURLSOCKTYPE_IPCXN)
-        transfer->post([transfer] { Q_EMIT transfer->connecting(); });
+        Q_EMIT transfer->connecting();
     return CURL_SOCKOPT_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "support/Loopback.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
+#include "support/StallWatch.h"
 #include "support/TestAppFolder.h"
 
 #include "core/AppContext.h"
@@ -302,6 +303,30 @@ private Q_SLOTS:
         }
         QCOMPARE(eventsLike(server.events(), QStringLiteral("received ")), received);
         QCOMPARE(eventsLike(server.events(), QStringLiteral("login ")).size(), logins);
+    }
+
+    // A server slow to confirm each file and the log-out: libcurl waits for
+    // those replies inside its own calls, which must never stop the window.
+    void slowServerNeverStopsTheWindow()
+    {
+        FtpServer::Options options;
+        options.replyDelayMs = 1500;
+        FtpServer server(options);
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        Pictures pictures;
+        QList<UploadFile> files;
+        for (const char *name : {"a.jpg", "b.jpg"})
+            files.append({pictures.add(QLatin1String(name), 300000), QLatin1String(name), QString()});
+        ImageUpload upload(nullptr);
+        test::StallWatch stalls;
+        runUpload(upload,
+                  {server.host(), QStringLiteral("seller"), QStringLiteral("s3cret"), QString(),
+                   ImageHostSecurity::None, QString()},
+                  files);
+        QVERIFY2(stalls.longestMs() < 500, qPrintable(QString::number(stalls.longestMs())));
+        QCOMPARE(m_platform->messageTexts(), QStringList{AllSent});
+        QCOMPARE(server.file(QStringLiteral("a.jpg")), pictures.bytes.value(QStringLiteral("a.jpg")));
+        QCOMPARE(server.file(QStringLiteral("b.jpg")), pictures.bytes.value(QStringLiteral("b.jpg")));
     }
 
     // A server that stops answering is given up after the limit, with the

@@ -179,6 +179,7 @@ private Q_SLOTS:
     void errorEndings_data();
     void errorEndings();
     void whileSending();
+    void closedMidLetterIsNeverDelivered();
     void sentWhileShownModally();
     void copyToClipboard_data();
     void copyToClipboard();
@@ -558,6 +559,30 @@ void tst_MailComposer::whileSending()
     QTest::mouseClick(sendButton(next), Qt::LeftButton);
     QVERIFY(f.waitForMessage());
     QCOMPARE(f.platform->messageTexts(), QStringList{QStringLiteral("Mail Sent!")});
+}
+
+// Closed while the body is on its way: the window goes at once, and the
+// server never takes the part it got for a whole letter.
+void tst_MailComposer::closedMidLetterIsNeverDelivered()
+{
+    Fixture f(m_server->host());
+    const int before = int(m_server->messages().size());
+    // Far more than the socket buffers and the server take in before the
+    // window closes; in lines, as the box would hold a long letter.
+    const QString line = QString(99, u'x') + u'\n';
+    QPointer<MailComposer> composer = Fixture::open(QStringLiteral("bob@example.com"), QStringLiteral("ann@example.com"),
+                                                    QStringLiteral("Long"), line.repeated(150000));
+    QTest::mouseClick(sendButton(composer), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(statusText(composer), QStringLiteral("Sending message"), EndTimeoutMs);
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(test::child<QPushButton>(composer, QStringLiteral("Command1")), Qt::LeftButton);
+    QTRY_VERIFY(composer.isNull());
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    QTest::qWait(3000);
+    QCOMPARE(m_server->messages().size(), before);
+    QVERIFY(f.platform->messages.isEmpty());
 }
 
 // The winner letters show the composer with exec(): the transfer's events

@@ -5,6 +5,7 @@
 
 #include "support/Loopback.h"
 #include "support/SmtpServer.h"
+#include "support/StallWatch.h"
 
 #include "core/DeliveredDatabase.h"
 #include "core/RuntimeError.h"
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void failures();
     void busyWhileSending();
     void abortMidSend();
+    void abortNeverCompletesTheMessage();
+    void slowServerNeverStopsTheWindow();
     void stalledServerIsGivenUp();
     void hostSetting_data();
     void hostSetting();
@@ -314,6 +317,55 @@ void tst_SmtpClient::abortMidSend()
     QTRY_VERIFY_WITH_TIMEOUT(log.ended(), EndTimeoutMs);
     QCOMPARE(client.errorCount(), 0);
     QCOMPARE(m_plain->messages().size(), before + 1);
+}
+
+// Given up while the body is on its way (the window closed): the server
+// must not take the part it got as the whole message, and giving up
+// returns at once.
+void tst_SmtpClient::abortNeverCompletesTheMessage()
+{
+    SmtpClient client;
+    EventLog log(client);
+    client.setHost(m_plain->host());
+    const int before = int(m_plain->messages().size());
+    // Far more than the socket buffers and the server take in before the
+    // abort, in lines of a length servers take.
+    const QString line = QString(99, u'x') + u'\n';
+    client.send(plainHeaders(), line.repeated(200000));
+    QTRY_VERIFY_WITH_TIMEOUT(log.events.contains(QStringLiteral("state 4 [errors=0]")), EndTimeoutMs);
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    client.abort();
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+    // Time for the server to take and store a message, were it complete.
+    QTest::qWait(3000);
+    QCOMPARE(m_plain->messages().size(), before);
+}
+
+// A server slow to answer, above all the end of the message (RFC 5321
+// gives that reply ten minutes): the window goes on meanwhile and says what
+// is awaited, and an acceptance after libcurl's default of 60 s is a
+// success, not an error that makes the user send the letter twice.
+void tst_SmtpClient::slowServerNeverStopsTheWindow()
+{
+    SmtpServer::Options options;
+    options.replyDelayMs = 1000;
+    options.acceptDelayMs = 65000;
+    SmtpServer slow(options);
+    QVERIFY2(slow.start(), qPrintable(slow.errorString()));
+    SmtpClient client;
+    EventLog log(client);
+    QString waitingText;
+    connect(&client, &SmtpClient::messageSent, &client, [&] { waitingText = client.stateText(); });
+    client.setHost(slow.host());
+    test::StallWatch stalls;
+    client.send(plainHeaders(), QStringLiteral("Slowly but surely"));
+    QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 90000);
+    QVERIFY2(stalls.longestMs() < 500, qPrintable(QString::number(stalls.longestMs())));
+    QCOMPARE(client.errors(), QStringList());
+    QCOMPARE(slow.messages().size(), 1);
+    QCOMPARE(waitingText, QStringLiteral("Waiting for the server to accept the message"));
 }
 
 // A server that stops answering ends the send with an error after the

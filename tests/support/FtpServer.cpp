@@ -58,6 +58,8 @@ bool FtpServer::start()
         arguments << QStringLiteral("--drop-on") << m_options.dropOn;
     if (!m_options.stallOn.isEmpty())
         arguments << QStringLiteral("--stall-on") << m_options.stallOn;
+    if (m_options.replyDelayMs > 0)
+        arguments << QStringLiteral("--reply-delay") << QString::number(m_options.replyDelayMs / 1000.0);
     return m_server.start(QStringLiteral("ftp_server.py"), arguments);
 }
 

@@ -30,6 +30,8 @@ public:
         QString dropOn;
         // A STOR of a file of this name is never answered.
         QString stallOn;
+        // The "226" after a file and the "221" to QUIT come this late.
+        int replyDelayMs = 0;
     };
 
     FtpServer();

@@ -69,6 +69,10 @@ bool SmtpServer::start()
         arguments << QStringLiteral("--reject") << m_options.rejectRecipient;
     if (m_options.stall)
         arguments << QStringLiteral("--stall");
+    if (m_options.replyDelayMs > 0)
+        arguments << QStringLiteral("--reply-delay") << QString::number(m_options.replyDelayMs / 1000.0);
+    if (m_options.acceptDelayMs > 0)
+        arguments << QStringLiteral("--accept-delay") << QString::number(m_options.acceptDelayMs / 1000.0);
 
     return m_server.start(QStringLiteral("smtp_server.py"), arguments);
 }

@@ -34,6 +34,11 @@ public:
         QString rejectRecipient;
         // RCPT is never answered, so a send stays under way.
         bool stall = false;
+        // The replies to EHLO, MAIL and RCPT come this late.
+        int replyDelayMs = 0;
+        // The reply to the end of the message comes this late (after the
+        // message is stored).
+        int acceptDelayMs = 0;
     };
 
     struct Envelope

@@ -12,6 +12,7 @@ import logging
 import os
 import sys
 import threading
+import time
 
 from OpenSSL import SSL
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -68,6 +69,13 @@ def session_handler(base, args):
             write("cwd " + os.path.relpath(path, args.root))
             return super().ftp_CWD(path)
 
+        def respond(self, resp, *rest, **named):
+            # The server is single-threaded and serves one test client:
+            # sleeping here holds that client's reply back.
+            if args.reply_delay and resp[:3] in ("226", "221"):
+                time.sleep(args.reply_delay)
+            return super().respond(resp, *rest, **named)
+
         def ftp_QUIT(self, line):
             write("quit")
             return super().ftp_QUIT(line)
@@ -99,6 +107,7 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--drop-on", help="close the connection when this file is stored")
     parser.add_argument("--stall-on", help="never answer the STOR of this file")
+    parser.add_argument("--reply-delay", type=float, default=0, help="seconds before each 226 and 221")
     args = parser.parse_args()
     logging.basicConfig(level=logging.ERROR)
 

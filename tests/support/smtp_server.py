@@ -16,13 +16,27 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Handler:
-    def __init__(self, folder, reject, stall):
+    def __init__(self, folder, reject, stall, reply_delay, accept_delay):
         self.folder = folder
         self.reject = reject
         self.stall = stall
+        self.reply_delay = reply_delay
+        self.accept_delay = accept_delay
         self.count = 0
 
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        await asyncio.sleep(self.reply_delay)
+        session.host_name = hostname
+        return responses
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        await asyncio.sleep(self.reply_delay)
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        await asyncio.sleep(self.reply_delay)
         if self.stall:
             await asyncio.sleep(3600)
         if self.reject and address == self.reject:
@@ -35,6 +49,8 @@ class Handler:
         base = os.path.join(self.folder, f"{self.count:03d}")
         self._write(base + ".env", "\n".join([envelope.mail_from] + envelope.rcpt_tos).encode())
         self._write(base + ".eml", envelope.original_content)
+        # Stored, but the client learns it only this late.
+        await asyncio.sleep(self.accept_delay)
         return "250 2.0.0 Message accepted"
 
     @staticmethod
@@ -59,7 +75,7 @@ async def serve(args):
     if args.security != "none":
         tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         tls.load_cert_chain(args.cert, args.key)
-    handler = Handler(args.folder, args.reject, args.stall)
+    handler = Handler(args.folder, args.reject, args.stall, args.reply_delay, args.accept_delay)
 
     def protocol():
         options = {"hostname": "gavelry-test"}
@@ -88,6 +104,9 @@ def main():
     parser.add_argument("--password", default="")
     parser.add_argument("--reject")
     parser.add_argument("--stall", action="store_true", help="never answer RCPT")
+    parser.add_argument("--reply-delay", type=float, default=0, help="seconds before answering EHLO, MAIL, RCPT")
+    parser.add_argument("--accept-delay", type=float, default=0,
+                        help="seconds before answering the end of a message")
     asyncio.run(serve(parser.parse_args()))
 
 
