@@ -482,11 +482,13 @@ private Q_SLOTS:
         session->view->studio()->descTB->setPlainText(QStringLiteral("<p>Lamp</p><iframe src=x></iframe>"));
         QStringList buttons;
         test::onNextModal(QStringLiteral("frmListingWarnings"), [&](QWidget *window) {
-            buttons << QStringLiteral("shown");
+            auto *goOn = window->findChild<QAbstractButton *>(QStringLiteral("cmdPublishAnyway"));
+            buttons << (goOn ? goOn->text() : QStringLiteral("no cmdPublishAnyway"));
             window->findChild<QAbstractButton *>(QStringLiteral("cmdGoBack"))->click();
         });
         session->view->startAuction();
-        QCOMPARE(buttons, QStringList{QStringLiteral("shown")});
+        // The sell form publishes the listing: that is what the seller may go on with.
+        QCOMPARE(buttons, QStringList{QStringLiteral("Publish anyway")});
         QVERIFY(!session->view->sellForm()->isRunning());
         QCOMPARE(session->platform->opened, QStringList());
         QCOMPARE(session->platform->messageTexts(), QStringList());
