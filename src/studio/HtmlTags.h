@@ -26,10 +26,10 @@ struct HtmlTag
     const HtmlAttribute *attribute(QStringView name) const;
 };
 
-// The start tags of a page as a browser reads them: attribute values may
-// hold blanks and '>' inside quotes, comments and declarations are skipped,
-// text is no tag. A blank after '<' ("< form") is taken as part of a tag,
-// as sloppy parsers at auction sites may do. End tags are not listed.
+// The start tags of a page as a browser reads them: a tag begins with '<'
+// and a letter ("< form" is text), attribute values may hold blanks and '>'
+// inside quotes, comments and declarations are skipped. End tags are not
+// listed.
 QList<HtmlTag> startTags(const QString &page);
 
 // Character references replaced by their characters, as a browser does in

@@ -65,9 +65,12 @@ PictureTags remoteTags(const Theme &theme, const QString &hostUrl)
     const auto themePicture = [&](const Value &reference) {
         return at(ThemeImages::remoteName(themeText(reference)));
     };
-    return {tag(plain, themePicture(theme.ImageTop)),         tag(plain, themePicture(theme.ImageBottom)),
-            tag(plain, themePicture(theme.ImageLeft)),        tag(wide, themePicture(theme.ImageRight)),
-            tag(wide, at(themeText(theme.UserImage1FileTitle))), tag(plain, at(themeText(theme.UserImage2FileTitle)))};
+    return {tag(plain, themePicture(theme.ImageTop)),
+            tag(plain, themePicture(theme.ImageBottom)),
+            tag(plain, themePicture(theme.ImageLeft)),
+            tag(wide, themePicture(theme.ImageRight)),
+            tag(wide, at(themeText(theme.UserImage1FileTitle))),
+            tag(plain, at(themeText(theme.UserImage2FileTitle)))};
 }
 
 // Theme pictures are relative to the application folder and begin with a

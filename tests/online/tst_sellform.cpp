@@ -11,6 +11,7 @@
 #include "core/AppContext.h"
 #include "core/UserPreferences.h"
 #include "online/HttpClient.h"
+#include "online/PageCharset.h"
 #include "online/SellForm.h"
 #include "online/SellFormFetch.h"
 #include "records/SellingView.h"
@@ -492,6 +493,44 @@ private Q_SLOTS:
         QVERIFY(!session->view->sellForm()->isRunning());
         QCOMPARE(session->platform->opened, QStringList());
         QCOMPARE(session->platform->messageTexts(), QStringList());
+    }
+
+    // Which encoding a page is read in: the header's charset, else the
+    // page's declaration within its first 4 KB, else UTF-8; names Qt does
+    // not know count as none.
+    void pageCharsetChoice_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray latin1 = "<meta charset=iso-8859-1>";
+        QTest::newRow("nothing declared") << QByteArray("text/html") << QByteArray("<p>x</p>") << QByteArray("UTF-8");
+        QTest::newRow("the header wins") << QByteArray("text/html; charset=\"ISO-8859-1\"")
+                                         << QByteArray("<meta charset=utf-8>") << QByteArray("ISO-8859-1");
+        QTest::newRow("an unknown header charset") << QByteArray("text/html; charset=x-none") << latin1
+                                                   << QByteArray("ISO-8859-1");
+        QTest::newRow("an unknown declared charset") << QByteArray() << QByteArray("<meta charset=x-none>")
+                                                     << QByteArray("UTF-8");
+        QTest::newRow("http-equiv with a quoted charset")
+            << QByteArray() << QByteArray("<meta content=\"text/html; charset='iso-8859-1'\" http-equiv=content-type>")
+            << QByteArray("ISO-8859-1");
+        QTest::newRow("in a comment, or as text") << QByteArray()
+                                                  << QByteArray("<!-- <meta charset=iso-8859-1> --><p>charset=latin1</p>")
+                                                  << QByteArray("UTF-8");
+        QTest::newRow("within the first 4 KB") << QByteArray() << QByteArray(4000, ' ') + latin1
+                                               << QByteArray("ISO-8859-1");
+        QTest::newRow("beyond the first 4 KB") << QByteArray() << QByteArray(4096, ' ') + latin1
+                                               << QByteArray("UTF-8");
+        QTest::newRow("a declared UTF-16 is UTF-8") << QByteArray() << QByteArray("<meta charset=utf-16le>")
+                                                    << QByteArray("UTF-8");
+    }
+
+    void pageCharsetChoice()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(pageCharset(contentType, body), expected);
     }
 
     // A site's page in another encoding than UTF-8 is read in the encoding

@@ -75,7 +75,8 @@ private Q_SLOTS:
             << QStringLiteral("<img src=\"x\"onerror=a><svg/onload=b>")
             << QStringList{refused("the event handler onerror="), refused("the event handler onload=")};
         QTest::newRow("javascript: spelt with references")
-            << QStringLiteral("<a href=\"&#106;avascript:go()\">a</a>") << QStringList{refused("a javascript: address")};
+            << QStringLiteral("<a href=\"&#106;avascript:go()\">a</a>")
+            << QStringList{refused("a javascript: address")};
         QTest::newRow("javascript: in hexadecimal references without semicolons")
             << QStringLiteral("<a href=&#x6A&#x61vascript&#x3A;go()>a</a>")
             << QStringList{refused("a javascript: address")};

@@ -402,7 +402,8 @@ private Q_SLOTS:
         }));
         QCOMPARE(shown, QStringList{QStringLiteral("The listing contains <script>, which auction sites refuse.")});
         buttons.sort();
-        QCOMPARE(buttons, (QStringList{QStringLiteral("cmdGoBack=Go back"), QStringLiteral("cmdShowAnyway=Show anyway")}));
+        QCOMPARE(buttons,
+                 (QStringList{QStringLiteral("cmdGoBack=Go back"), QStringLiteral("cmdShowAnyway=Show anyway")}));
         const QString file = f.folder.file(QStringLiteral("44321jjKD.htm"));
         QCOMPARE(f.platform->opened, show ? QStringList{file} : QStringList{});
         QCOMPARE(QFile::exists(file), show);
