@@ -1,6 +1,8 @@
 // The sell form's token replacement: any page, any tokens, any values.
-// Besides not crashing: a value never ends up unescaped in the page.
+// Besides not crashing: a value never ends up unescaped in the page. And
+// the page's charset read from any header and bytes.
 #include "FuzzInput.h"
+#include "online/PageCharset.h"
 #include "online/SellForm.h"
 
 #include <cstdlib>
@@ -16,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Whatever was typed can add no tag of its own to the page.
     if (filled.count(u'<') > t[0].count(u'<') + 5 * 2)
         std::abort();
+    (void)pageCharset(t[1].toLatin1(), QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "HttpClient.h"
+#include "PageCharset.h"
 #include "core/RuntimeError.h"
 
 #include <QStringDecoder>
@@ -10,16 +11,6 @@ namespace {
 
 constexpr int InvalidAddress = 3802;
 constexpr int AlreadyFetching = 3803;
-
-QString charsetOf(const QByteArray &contentType)
-{
-    for (const QByteArray &part : contentType.split(';')) {
-        const QByteArray item = part.trimmed();
-        if (item.toLower().startsWith("charset="))
-            return QString::fromLatin1(item.mid(8).replace('"', "").trimmed());
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -144,11 +135,7 @@ QString HttpClient::tooLargeText() const
 
 void HttpClient::decode(const QByteArray &contentType)
 {
-    const QString charset = charsetOf(contentType);
-    const QByteArray name = charset.isEmpty() ? QByteArray("UTF-8") : charset.toLatin1();
-    QStringDecoder decoder(name.constData());
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(pageCharset(contentType, m_body).constData());
     m_encoding = QString::fromLatin1(decoder.name());
     m_document = decoder.decode(m_body);
 }

@@ -43,8 +43,9 @@ public:
     qint64 bytesReceived() const { return m_body.size(); }
     // The announced length, or -1 when the server did not tell it.
     qint64 bytesTotal() const { return m_total; }
-    // The complete document, decoded with the charset of its Content-Type
-    // (UTF-8 when none is given or it is unknown); valid after Ended.
+    // The complete document, decoded with the charset of its Content-Type,
+    // else the one the page declares, else UTF-8 (pageCharset()); valid
+    // after Ended.
     QString document() const { return m_document; }
     // The name of the encoding the document was decoded with.
     QString encoding() const { return m_encoding; }

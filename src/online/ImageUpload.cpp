@@ -22,7 +22,8 @@ QList<UploadFile> uploadFiles(const QString &image1Path, const QString &image1Ti
     for (const QString &picture : themePictures) {
         if (picture.isEmpty())
             continue;
-        files.append({QDir::cleanPath(appFolder + u'/' + ThemeImages::localPath(picture)), picture, picture});
+        files.append({QDir::cleanPath(appFolder + u'/' + ThemeImages::localPath(picture)),
+                      ThemeImages::remoteName(picture), picture});
     }
     return files;
 }

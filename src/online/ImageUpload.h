@@ -26,8 +26,9 @@ struct UploadFile
 // (from their path boxes, under their file names) and the theme's
 // decoration pictures, given as stored references ("\theme\images\top.gif")
 // in the order bottom, top, right, left. A theme picture is read from the
-// application folder (the reference's backslashes made slashes) and keeps
-// its reference, unchanged, as its remote name. Empty entries are left out.
+// application folder (the reference's backslashes made slashes) and goes
+// under its file name alone (ThemeImages::remoteName), the address the
+// remote page gives it. Empty entries are left out.
 QList<UploadFile> uploadFiles(const QString &image1Path, const QString &image1Title, const QString &image2Path,
                               const QString &image2Title, const QStringList &themePictures,
                               const QString &appFolder);

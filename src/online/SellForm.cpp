@@ -3,6 +3,8 @@
 #include "core/FileWriter.h"
 #include "core/RuntimeError.h"
 
+#include <QHash>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace gavelry {
@@ -49,6 +51,43 @@ void replaceFirst(QList<Piece> &pieces, const QString &token, const QString &fie
     }
 }
 
+// Whether the encoding holds the character: it comes back from its bytes.
+bool encodable(const QString &character, const char *encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    const QByteArray bytes = encoder.encode(character);
+    return !encoder.hasError() && QString(decoder.decode(bytes)) == character;
+}
+
+// The text in the encoding, a character it cannot hold written as a numeric
+// character reference (&#8364;), which the browser shows as that character:
+// the site's page declares its encoding, so the fields put in must be in it
+// too. Only the fields can hold such characters, and they stand in
+// attribute values and a textarea, where references are read.
+QByteArray encodeWithReferences(const QString &text, const char *encoding)
+{
+    QStringEncoder whole(encoding);
+    const QByteArray bytes = whole.encode(text);
+    if (!whole.hasError() && QString(QStringDecoder(encoding).decode(bytes)) == text)
+        return bytes;
+    QHash<char32_t, bool> held;
+    const auto holds = [&](char32_t c, const QString &character) {
+        auto found = held.constFind(c);
+        if (found == held.constEnd())
+            found = held.insert(c, encodable(character, encoding));
+        return *found;
+    };
+    QString referenced;
+    referenced.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        referenced += holds(c, character) ? character : QStringLiteral("&#%1;").arg(quint32(c));
+    }
+    QStringEncoder encoder(encoding);
+    return encoder.encode(referenced);
+}
+
 } // namespace
 
 QString fillSellForm(const QString &page, const SellFormTokens &tokens, const SellFormValues &values)
@@ -81,8 +120,9 @@ void writeSellFormFile(const QString &path, const QString &page, const QString &
     QStringEncoder encoder(name.constData());
     if (!encoder.isValid())
         encoder = QStringEncoder(QStringEncoder::Utf8);
+    const QByteArray bytes = encodeWithReferences(page + QStringLiteral("\r\n"), encoder.name());
     // The form carries the user's password: his eyes only.
-    writeWholeFile(path, encoder.encode(page + QStringLiteral("\r\n")), OwnerOnly);
+    writeWholeFile(path, bytes, OwnerOnly);
 }
 
 } // namespace gavelry

@@ -37,7 +37,8 @@ QString fillSellForm(const QString &page, const SellFormTokens &tokens, const Se
 QString sellFormFilePath();
 
 // Creates or replaces the file with the page and a CR LF, in the named
-// encoding (UTF-8 when Qt does not know it), readable and writable by the
+// encoding (UTF-8 when Qt does not know it; a character the encoding cannot
+// hold as a numeric character reference), readable and writable by the
 // owner only, also when the file existed with wider rights: it holds the
 // user's password. Fails with 75 (path/file access error).
 void writeSellFormFile(const QString &path, const QString &page, const QString &encoding);

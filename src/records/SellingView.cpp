@@ -361,7 +361,7 @@ void SellingView::startAuction()
     }
     StepTrap steps;
     httpAd = m_studio->listingPage(steps, true);
-    if (!m_studio->confirmListing(httpAd)) {
+    if (!m_studio->confirmListing(httpAd, ListingUse::Publish)) {
         steps.report();
         return;
     }

@@ -1,8 +1,11 @@
 #include "ListingChecker.h"
+#include "HtmlTags.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <set>
 
 namespace gavelry {
 
@@ -10,43 +13,96 @@ namespace {
 
 constexpr auto Insensitive = QRegularExpression::CaseInsensitiveOption;
 
-// Picture addresses of the page: src and background attributes, quoted or
-// not.
-void insecurePictures(const QString &page, QStringList &warnings)
+// A value as a browser reads an address or a style in it: references
+// decoded, then blanks and control characters dropped (a browser drops tabs
+// and line breaks inside an address, and "java script:" is near enough to
+// warn about), in lower case.
+QString compacted(const QString &value)
 {
-    static const QRegularExpression address(
-        QStringLiteral(R"((?:\bsrc|\bbackground)\s*=\s*["']?\s*(http://[^"'\s>]+))"), Insensitive);
+    QString text = decodeCharacterReferences(value);
+    text.removeIf([](QChar c) { return c.unicode() <= 0x20 || c.unicode() == 0x7F; });
+    return text.toLower();
+}
+
+QString refused(const QString &what)
+{
+    return QStringLiteral("The listing contains %1, which auction sites refuse.").arg(what);
+}
+
+// Picture addresses: an <img>'s src and any tag's background, whole, each
+// once.
+void insecurePictures(const QList<HtmlTag> &tags, QStringList &warnings)
+{
     QSet<QString> seen;
-    for (const auto &match : address.globalMatch(page)) {
-        const QString url = match.captured(1);
-        if (!seen.contains(url)) {
-            seen.insert(url);
-            warnings << QStringLiteral("Picture address is not HTTPS (browsers block it on a secure page): ") + url;
+    for (const HtmlTag &tag : tags) {
+        for (const HtmlAttribute &attribute : tag.attributes) {
+            if (attribute.name != u"background" && !(tag.name == u"img" && attribute.name == u"src"))
+                continue;
+            const QString url = decodeCharacterReferences(attribute.value).trimmed();
+            if (url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) && !seen.contains(url)) {
+                seen.insert(url);
+                warnings << QStringLiteral("Picture address is not HTTPS (browsers block it on a secure page): ")
+                        + url;
+            }
         }
     }
 }
 
-void activeContent(const QString &description, QStringList &warnings)
+// Tags looked for in the whole text, comments and attribute values
+// included, and with a blank after the '<': a warning too many costs a
+// click, one too few the listing.
+void refusedTags(const QString &page, QStringList &warnings)
 {
-    for (const char *tag : {"script", "form", "iframe", "object", "embed"}) {
+    for (const char *tag : {"script", "form", "iframe", "object", "embed", "frame", "base", "link"}) {
         const QRegularExpression open(QStringLiteral(R"(<\s*%1\b)").arg(QLatin1String(tag)), Insensitive);
-        if (open.match(description).hasMatch())
-            warnings << QStringLiteral("The description contains <%1>, which auction sites refuse.")
-                            .arg(QLatin1String(tag));
+        if (open.match(page).hasMatch())
+            warnings << refused(QStringLiteral("<%1>").arg(QLatin1String(tag)));
     }
-    // An attribute named on... inside a tag: onclick=, onerror =, ONLOAD=.
-    static const QRegularExpression handler(QStringLiteral(R"(<[^>]*?[\s/"'](on[a-z]+)\s*=)"), Insensitive);
-    QSet<QString> handlers;
-    for (const auto &match : handler.globalMatch(description))
-        handlers.insert(match.captured(1).toLower());
-    QStringList names(handlers.begin(), handlers.end());
-    names.sort();
-    for (const QString &name : names)
-        warnings << QStringLiteral("The description contains the event handler %1=, which auction sites refuse.")
-                        .arg(name);
-    static const QRegularExpression script(QStringLiteral(R"(javascript\s*:)"), Insensitive);
-    if (script.match(description).hasMatch())
-        warnings << QStringLiteral("The description contains a javascript: address, which auction sites refuse.");
+}
+
+bool isRefresh(const HtmlTag &tag)
+{
+    const HtmlAttribute *equiv = tag.attribute(u"http-equiv");
+    return tag.name == u"meta" && equiv && compacted(equiv->value) == u"refresh";
+}
+
+// What the tags' attributes and the styles do.
+void activeAttributes(const QList<HtmlTag> &tags, QStringList &warnings)
+{
+    static const QRegularExpression handlerName(QStringLiteral("^on[a-z]+$"));
+    bool refresh = false;
+    bool script = false;
+    bool expression = false;
+    bool styleScript = false;
+    std::set<QString> handlers;
+    const auto checkStyle = [&](const QString &style) {
+        const QString css = compacted(style);
+        expression = expression || css.contains(u"expression(");
+        styleScript = styleScript || css.contains(u"url(javascript:");
+    };
+    for (const HtmlTag &tag : tags) {
+        refresh = refresh || isRefresh(tag);
+        if (tag.name == u"style")
+            checkStyle(tag.text);
+        for (const HtmlAttribute &attribute : tag.attributes) {
+            if (handlerName.match(attribute.name).hasMatch())
+                handlers.insert(attribute.name);
+            else if (attribute.name == u"style")
+                checkStyle(attribute.value);
+            else
+                script = script || compacted(attribute.value).contains(u"javascript:");
+        }
+    }
+    if (refresh)
+        warnings << refused(QStringLiteral("<meta http-equiv=refresh>"));
+    for (const QString &name : handlers)
+        warnings << refused(QStringLiteral("the event handler %1=").arg(name));
+    if (script)
+        warnings << refused(QStringLiteral("a javascript: address"));
+    if (expression)
+        warnings << refused(QStringLiteral("a style with expression("));
+    if (styleScript)
+        warnings << refused(QStringLiteral("a style with url(javascript:"));
 }
 
 QString kilobytes(qint64 bytes)
@@ -59,8 +115,10 @@ QString kilobytes(qint64 bytes)
 QStringList checkListing(const ListingCheckInput &input)
 {
     QStringList warnings;
-    insecurePictures(input.page, warnings);
-    activeContent(input.description, warnings);
+    const QList<HtmlTag> tags = startTags(input.page);
+    insecurePictures(tags, warnings);
+    refusedTags(input.page, warnings);
+    activeAttributes(tags, warnings);
     const qint64 pageBytes = input.page.toUtf8().size();
     if (pageBytes > MaxListingPageBytes)
         warnings << QStringLiteral("The page is %1, more than the 500 KB auction sites accept.")

@@ -1,4 +1,5 @@
 #include "ListingPage.h"
+#include "ThemeImages.h"
 #include "core/AppContext.h"
 #include "core/Auction.h"
 #include "core/DeliveredDatabase.h"
@@ -30,21 +31,46 @@ struct PictureTags
     QString second;
 };
 
-QString tag(const QString &prefix, const QString &address)
+// A picture's path or name as part of an address: a '%', '#' or '?' would
+// be read as an escape, the start of a fragment or of a query, so they are
+// escaped; everything else stays as typed (blanks and letters beyond ASCII
+// included: the browser escapes them itself).
+QString addressPart(const QString &path)
 {
-    return prefix + Q + address + Q + u'>';
+    QString part;
+    part.reserve(path.size());
+    for (const QChar c : path) {
+        if (c == u'%' || c == u'#' || c == u'?')
+            part += u'%' + twoHexDigits(c.unicode());
+        else
+            part += c;
+    }
+    return part;
 }
 
-// The image host serves every picture by its bare name; no characters are
-// escaped, so a theme picture's "\theme\images\..." follows the "/" as is.
+// The address goes into a quoted attribute escaped, so that no picture name
+// can end the attribute and add one of its own.
+QString tag(const QString &prefix, const QString &address)
+{
+    return prefix + Q + address.toHtmlEscaped() + Q + u'>';
+}
+
+// The image host serves every picture by its bare name, the upload's remote
+// name: a theme picture under its file name alone (ThemeImages::remoteName).
 PictureTags remoteTags(const Theme &theme, const QString &hostUrl)
 {
     const QString plain = QStringLiteral("<img align=middle src=");
     const QString wide = QStringLiteral("<img align=middle  src=");
-    const auto at = [&](const Value &name) { return hostUrl + u'/' + themeText(name); };
-    return {tag(plain, at(theme.ImageTop)),           tag(plain, at(theme.ImageBottom)),
-            tag(plain, at(theme.ImageLeft)),          tag(wide, at(theme.ImageRight)),
-            tag(wide, at(theme.UserImage1FileTitle)), tag(plain, at(theme.UserImage2FileTitle))};
+    const auto at = [&](const QString &name) { return hostUrl + u'/' + addressPart(name); };
+    const auto themePicture = [&](const Value &reference) {
+        return at(ThemeImages::remoteName(themeText(reference)));
+    };
+    return {tag(plain, themePicture(theme.ImageTop)),
+            tag(plain, themePicture(theme.ImageBottom)),
+            tag(plain, themePicture(theme.ImageLeft)),
+            tag(wide, themePicture(theme.ImageRight)),
+            tag(wide, at(themeText(theme.UserImage1FileTitle))),
+            tag(plain, at(themeText(theme.UserImage2FileTitle)))};
 }
 
 // Theme pictures are relative to the application folder and begin with a
@@ -52,14 +78,14 @@ PictureTags remoteTags(const Theme &theme, const QString &hostUrl)
 PictureTags localTags(const Theme &theme)
 {
     const QString prefix = QStringLiteral("<img align=middle src=");
-    const QString file = QStringLiteral("file:///");
+    const auto file = [](const QString &path) { return QStringLiteral("file:///") + addressPart(path); };
     const auto inFolder = [&](const Value &picture) {
-        return file + themeText(theme.ImageDirectory) + u'\\' + themeText(picture);
+        return file(themeText(theme.ImageDirectory) + u'\\' + themeText(picture));
     };
     return {tag(prefix, inFolder(theme.ImageTop)),  tag(prefix, inFolder(theme.ImageBottom)),
             tag(prefix, inFolder(theme.ImageLeft)), tag(prefix, inFolder(theme.ImageRight)),
-            tag(prefix, file + themeText(theme.UserImage1File)),
-            tag(prefix, file + themeText(theme.UserImage2File))};
+            tag(prefix, file(themeText(theme.UserImage1File))),
+            tag(prefix, file(themeText(theme.UserImage2File)))};
 }
 
 // A present background colour that is no number gives #000000 (and a

@@ -67,6 +67,11 @@ QString fileTitle(const QString &path)
     return QFileInfo(localPath(path)).fileName();
 }
 
+QString remoteName(const QString &reference)
+{
+    return fileTitle(reference);
+}
+
 void copyIn(const QString &sourcePath)
 {
     const QFileInfo source(localPath(sourcePath));

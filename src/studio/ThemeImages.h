@@ -16,6 +16,11 @@ QString reference(const QString &fileName);
 QString localPath(const QString &path);
 // The file name without its folder.
 QString fileTitle(const QString &path);
+// The name a theme picture has on the image host: its file name alone.
+// The upload sends it under that name into the upload folder and the
+// remote page points there; a remote name with the reference's
+// backslashes would be a file the page's address can never reach.
+QString remoteName(const QString &reference);
 
 // Copies a picture into the folder under its own name, replacing a picture
 // of that name; makes the folder when it is missing. A picture that is

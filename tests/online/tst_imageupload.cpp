@@ -4,6 +4,8 @@
 // failure, and the selling view's button with its steps.
 
 #include "support/FtpServer.h"
+#include "support/HeadlessBrowser.h"
+#include "support/HttpServer.h"
 #include "support/Loopback.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
@@ -11,6 +13,7 @@
 #include "support/TestAppFolder.h"
 
 #include "core/AppContext.h"
+#include "core/ErrorTrap.h"
 #include "core/UserPreferences.h"
 #include "core/db/Database.h"
 #include "online/FtpClient.h"
@@ -22,18 +25,22 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
 
 using namespace gavelry;
 using test::FtpServer;
+using test::HttpServer;
 using test::ScriptedPlatform;
 using test::TestAppFolder;
 
@@ -77,6 +84,29 @@ struct Pictures
         return path;
     }
 };
+
+// A picture a browser can show, known by its width.
+bool writePicture(const QString &path, int width)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(width, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image.save(path, "PNG");
+}
+
+// Put behind a page, reports the width of every picture once the page has
+// loaded (0 for one that did not), in the page's order.
+const char *const PictureProbe = R"(
+<script>
+window.addEventListener('load', () => {
+  const images = Array.from(document.images).map((i) => ({src: i.src, width: i.naturalWidth}));
+  const out = document.createElement('pre');
+  out.id = 'report';
+  out.textContent = JSON.stringify({images});
+  document.body.appendChild(out);
+});
+</script>
+)";
 
 QStringList eventsLike(const QStringList &events, const QString &prefix)
 {
@@ -134,15 +164,15 @@ private Q_SLOTS:
             << QStringList{"/p/a.jpg", "a.jpg", "/p/b.png", "b.png"}
             << QStringList{"", "\\theme\\images\\top.gif", "", ""}
             << QStringList{"/p/a.jpg|a.jpg|/p/a.jpg", "/p/b.png|b.png|/p/b.png",
-                           "/app/theme/images/top.gif|\\theme\\images\\top.gif|\\theme\\images\\top.gif"};
+                           "/app/theme/images/top.gif|top.gif|\\theme\\images\\top.gif"};
         QTest::newRow("theme pictures in their order")
             << QStringList{"", "", "", ""}
             << QStringList{"\\theme\\images\\b.gif", "\\theme\\images\\t.gif", "\\theme\\images\\r.gif",
                            "\\theme\\images\\l.gif"}
-            << QStringList{"/app/theme/images/b.gif|\\theme\\images\\b.gif|\\theme\\images\\b.gif",
-                           "/app/theme/images/t.gif|\\theme\\images\\t.gif|\\theme\\images\\t.gif",
-                           "/app/theme/images/r.gif|\\theme\\images\\r.gif|\\theme\\images\\r.gif",
-                           "/app/theme/images/l.gif|\\theme\\images\\l.gif|\\theme\\images\\l.gif"};
+            << QStringList{"/app/theme/images/b.gif|b.gif|\\theme\\images\\b.gif",
+                           "/app/theme/images/t.gif|t.gif|\\theme\\images\\t.gif",
+                           "/app/theme/images/r.gif|r.gif|\\theme\\images\\r.gif",
+                           "/app/theme/images/l.gif|l.gif|\\theme\\images\\l.gif"};
     }
 
     void fileList()
@@ -424,7 +454,7 @@ private Q_SLOTS:
             << "bare theme" << QStringList{AllSent} << QStringList{};
         QTest::newRow("both pictures and a top picture")
             << "full" << QStringList{AllSent}
-            << QStringList{"received a.jpg", "received b.jpg", "received \\theme\\images\\top.gif"};
+            << QStringList{"received a.jpg", "received b.jpg", "received top.gif"};
     }
 
     void viewSteps()
@@ -506,9 +536,90 @@ private Q_SLOTS:
         QCOMPARE(eventsLike(server.events(), QStringLiteral("login ")).size(), connected ? 1 : 0);
         QCOMPARE(eventsLike(server.events(), QStringLiteral("received ")), received);
         if (setup == u"full") {
-            QCOMPARE(server.file(QStringLiteral("\\theme\\images\\top.gif")), QByteArray("GIF89a top"));
+            QCOMPARE(server.file(QStringLiteral("top.gif")), QByteArray("GIF89a top"));
             QCOMPARE(view.findChild<QLabel *>(QStringLiteral("Panel1"))->text(), QStringLiteral("Disconnected"));
         }
+    }
+
+    // The whole road of a listing's pictures: "Upload Images" sends the
+    // auction's pictures and the theme's to the FTP server, a web server
+    // serves that upload folder, and the remote page of the same auction,
+    // opened from it in headless Chromium, shows every picture, each the
+    // right one. Names with a blank, a '#' and letters beyond ASCII too.
+    void remotePageShowsEveryUploadedPicture()
+    {
+        FtpServer server;
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        server.makeFolder(QStringLiteral("pics"));
+        HttpServer web({.folder = server.root()});
+        QVERIFY2(web.start(), qPrintable(web.errorString()));
+
+        TestAppFolder folder;
+        auto db = folder.openAsApplication();
+        auto preferences = std::make_shared<UserPreferences>();
+        preferences->ImageHost = Value(server.host());
+        preferences->ImageHostUsername = QStringLiteral("seller");
+        preferences->ImageHostPassword = QStringLiteral("s3cret");
+        preferences->ImageHostDirectory = QStringLiteral("pics");
+        preferences->ImageHostURL = web.rootUrl() + QStringLiteral("/pics");
+        AppContext::instance().preferences = preferences;
+
+        // Widths in the page's order: left, top, bottom, right, the auction's two.
+        Theme theme;
+        theme.Name = Value(QStringLiteral("Framed"));
+        const auto themePicture = [&](Value &property, const QString &name, int width) {
+            property = Value(QStringLiteral("\\theme\\images\\") + name);
+            QVERIFY(writePicture(folder.file(QStringLiteral("theme/images/") + name), width));
+        };
+        themePicture(theme.ImageLeft, QStringLiteral("left side.png"), 11);
+        themePicture(theme.ImageTop, QStringLiteral("top.png"), 12);
+        themePicture(theme.ImageBottom, QStringLiteral("bottom.png"), 13);
+        themePicture(theme.ImageRight, QStringLiteral("right.png"), 14);
+        QVERIFY(insertTheme(theme));
+        // The editor sets only the top and bottom pictures; a theme from
+        // elsewhere may have all four.
+        db->execute(QStringLiteral("UPDATE themes SET ImageLeft = '%1', ImageRight = '%2' WHERE ThemeName = 'Framed'")
+                        .arg(theme.ImageLeft.toText(), theme.ImageRight.toText()));
+
+        SellingView view;
+        StudioTab *studio = view.studio();
+        studio->themeLBHidden->setText(QStringLiteral("Framed"));
+        QTemporaryDir own;
+        const QString first = own.filePath(QStringLiteral("lamp #1.png"));
+        const QString second = own.filePath(QStringLiteral("fotó ü.png"));
+        QVERIFY(writePicture(first, 15));
+        QVERIFY(writePicture(second, 16));
+        studio->image1TB->setText(first);
+        studio->imageFileTitle1->setText(QFileInfo(first).fileName());
+        studio->image2TB->setText(second);
+        studio->imageFileTitle2->setText(QFileInfo(second).fileName());
+        view.show();
+        m_platform->clear();
+
+        studio->cmdUploadImages->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.upload()->isRunning(), UploadTimeoutMs);
+        QCOMPARE(m_platform->messageTexts(), QStringList{AllSent});
+
+        StepTrap steps;
+        const QString page = studio->listingPage(steps, true);
+        steps.report();
+        QCOMPARE(m_platform->messageTexts(), QStringList{AllSent});
+        QVERIFY(writeFile(server.root() + QStringLiteral("/pics/listing.htm"),
+                          "<meta charset=utf-8>\n" + page.toUtf8() + PictureProbe));
+
+        QTemporaryDir profile;
+        const QJsonObject seen = test::runChromiumAt(QUrl(web.rootUrl() + QStringLiteral("/pics/listing.htm")),
+                                                     profile.path());
+        if (QTest::currentTestFailed())
+            return;
+        QStringList shown;
+        for (const QJsonValue &image : seen[QStringLiteral("images")].toArray())
+            shown << QStringLiteral("%1 %2").arg(image[QStringLiteral("width")].toInt())
+                         .arg(QUrl::fromPercentEncoding(image[QStringLiteral("src")].toString().toUtf8()));
+        const QString at = web.rootUrl() + QStringLiteral("/pics/");
+        QCOMPARE(shown, (QStringList{"11 " + at + "left side.png", "12 " + at + "top.png", "13 " + at + "bottom.png",
+                                     "14 " + at + "right.png", "15 " + at + "lamp #1.png",
+                                     "16 " + at + "fotó ü.png"}));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "core/AppContext.h"
 #include "core/UserPreferences.h"
 #include "online/HttpClient.h"
+#include "online/PageCharset.h"
 #include "online/SellForm.h"
 #include "online/SellFormFetch.h"
 #include "records/SellingView.h"
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QTest::newRow("new file, UTF-8") << QStringLiteral("UTF-8") << false << utf8;
         QTest::newRow("existing file with wider rights") << QStringLiteral("UTF-8") << true << utf8;
         QTest::newRow("the page's own encoding") << QStringLiteral("ISO-8859-1") << true
-                                                 << QByteArray("<p>Caf\xE9 ?</p>\r\n");
+                                                 << QByteArray("<p>Caf\xE9 &#8364;</p>\r\n");
         QTest::newRow("unknown encoding falls back to UTF-8") << QStringLiteral("x-no-such") << false << utf8;
     }
 
@@ -482,14 +483,112 @@ private Q_SLOTS:
         session->view->studio()->descTB->setPlainText(QStringLiteral("<p>Lamp</p><iframe src=x></iframe>"));
         QStringList buttons;
         test::onNextModal(QStringLiteral("frmListingWarnings"), [&](QWidget *window) {
-            buttons << QStringLiteral("shown");
+            auto *goOn = window->findChild<QAbstractButton *>(QStringLiteral("cmdPublishAnyway"));
+            buttons << (goOn ? goOn->text() : QStringLiteral("no cmdPublishAnyway"));
             window->findChild<QAbstractButton *>(QStringLiteral("cmdGoBack"))->click();
         });
         session->view->startAuction();
-        QCOMPARE(buttons, QStringList{QStringLiteral("shown")});
+        // The sell form publishes the listing: that is what the seller may go on with.
+        QCOMPARE(buttons, QStringList{QStringLiteral("Publish anyway")});
         QVERIFY(!session->view->sellForm()->isRunning());
         QCOMPARE(session->platform->opened, QStringList());
         QCOMPARE(session->platform->messageTexts(), QStringList());
+    }
+
+    // Which encoding a page is read in: the header's charset, else the
+    // page's declaration within its first 4 KB, else UTF-8; names Qt does
+    // not know count as none.
+    void pageCharsetChoice_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray latin1 = "<meta charset=iso-8859-1>";
+        QTest::newRow("nothing declared") << QByteArray("text/html") << QByteArray("<p>x</p>") << QByteArray("UTF-8");
+        QTest::newRow("the header wins") << QByteArray("text/html; charset=\"ISO-8859-1\"")
+                                         << QByteArray("<meta charset=utf-8>") << QByteArray("ISO-8859-1");
+        QTest::newRow("an unknown header charset") << QByteArray("text/html; charset=x-none") << latin1
+                                                   << QByteArray("ISO-8859-1");
+        QTest::newRow("an unknown declared charset") << QByteArray() << QByteArray("<meta charset=x-none>")
+                                                     << QByteArray("UTF-8");
+        QTest::newRow("http-equiv with a quoted charset")
+            << QByteArray() << QByteArray("<meta content=\"text/html; charset='iso-8859-1'\" http-equiv=content-type>")
+            << QByteArray("ISO-8859-1");
+        QTest::newRow("in a comment, or as text") << QByteArray()
+                                                  << QByteArray("<!-- <meta charset=iso-8859-1> --><p>charset=latin1</p>")
+                                                  << QByteArray("UTF-8");
+        QTest::newRow("within the first 4 KB") << QByteArray() << QByteArray(4000, ' ') + latin1
+                                               << QByteArray("ISO-8859-1");
+        QTest::newRow("beyond the first 4 KB") << QByteArray() << QByteArray(4096, ' ') + latin1
+                                               << QByteArray("UTF-8");
+        QTest::newRow("a declared UTF-16 is UTF-8") << QByteArray() << QByteArray("<meta charset=utf-16le>")
+                                                    << QByteArray("UTF-8");
+    }
+
+    void pageCharsetChoice()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(pageCharset(contentType, body), expected);
+    }
+
+    // A site's page in another encoding than UTF-8 is read in the encoding
+    // its Content-Type names, else the one it declares itself, and written
+    // back in it: its own bytes unchanged, the fields in that encoding too,
+    // a character it cannot hold as a numeric reference. Headless Chromium
+    // shows the site's text and the title as typed (once: it takes seconds).
+    void pageInItsOwnEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("browse");
+        const QByteArray latin1Meta = "<meta charset=\"iso-8859-1\">";
+        QTest::newRow("<meta charset>, none in the header") << QByteArray("text/html") << latin1Meta << true;
+        QTest::newRow("<meta http-equiv>, none in the header")
+            << QByteArray("text/html")
+            << QByteArray("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-1\">") << false;
+        QTest::newRow("declared behind a comment and a title")
+            << QByteArray("text/html") << QByteArray("<!-- <meta charset=utf-8> --><title>Sell</title>") + latin1Meta
+            << false;
+        QTest::newRow("an unknown header charset leaves the declaration")
+            << QByteArray("text/html; charset=x-no-such") << latin1Meta << false;
+        QTest::newRow("the header's charset, no declaration")
+            << QByteArray("text/html; charset=ISO-8859-1") << QByteArray() << false;
+    }
+
+    void pageInItsOwnEncoding()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, head);
+        QFETCH(bool, browse);
+        const QByteArray start = "<html><head>" + head + "</head><body><span id=intl>Caf\xE9 \xB5</span><form>";
+        HttpServer server({.pieces = {start, "%%TITLE%%</form></body></html>"}, .contentType = contentType});
+        QVERIFY2(server.start(), qPrintable(server.errorString()));
+        Typed typed;
+        typed.title = QStringLiteral("Café € 漢 \"x\"");
+        auto session = openView(server.url(), typed);
+        startButton(*session->view)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!session->view->sellForm()->isRunning(), 10000);
+        QCOMPARE(session->platform->messageTexts(), QStringList());
+        const QByteArray written = contents(sellFormFilePath());
+        QCOMPARE(written, start + "<input name=title value=\"Caf\xE9 &#8364; &#28450; &quot;x&quot;\">"
+                              "</form></body></html>\r\n");
+
+        // The browser reads the file by its declaration.
+        if (!browse)
+            return;
+        const QString probePath = session->folder.file(QStringLiteral("probe.htm"));
+        QFile probe(probePath);
+        QVERIFY(probe.open(QIODevice::WriteOnly));
+        probe.write(written + Probe);
+        probe.close();
+        QTemporaryDir profile;
+        const QJsonObject seen = runChromium(probePath, profile.path());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(seen[QStringLiteral("intl")].toArray(), codePoints(QStringLiteral("Café µ")));
+        QCOMPARE(seen[QStringLiteral("title")].toArray(), codePoints(typed.title));
     }
 
     // The whole road: the page arrives in pieces, the file is written and

@@ -371,37 +371,90 @@ private Q_SLOTS:
     }
 
     // What auction sites refuse is shown before the preview opens; going
-    // back opens nothing, publishing anyway opens the page unchanged.
+    // back opens nothing, showing anyway opens the page unchanged. A preview
+    // publishes nothing, so the dialog offers no "Publish anyway".
     void previewWarnsFirst_data()
     {
-        QTest::addColumn<bool>("publish");
+        QTest::addColumn<bool>("show");
         QTest::newRow("go back") << false;
-        QTest::newRow("publish anyway") << true;
+        QTest::newRow("show anyway") << true;
     }
 
     void previewWarnsFirst()
     {
-        QFETCH(bool, publish);
+        QFETCH(bool, show);
         Fixture f(QStringLiteral("http://img.example/u"));
         auto view = f.openView();
         StudioTab *tab = view->studio();
         QStringList shown;
+        QStringList buttons;
         QVERIFY(showModal(*view, [&] {
             tab->descTB->setPlainText(QStringLiteral("<b>Lamp</b><ScRiPt>x()</script>"));
             test::onNextModal(QStringLiteral("frmListingWarnings"), [&](QWidget *window) {
                 auto *list = window->findChild<QListWidget *>(QStringLiteral("lstWarnings"));
                 for (int i = 0; i < list->count(); ++i)
                     shown << list->item(i)->text();
-                click(window, publish ? QStringLiteral("cmdPublishAnyway") : QStringLiteral("cmdGoBack"));
+                for (auto *button : window->findChildren<QAbstractButton *>())
+                    buttons << button->objectName() + u'=' + button->text();
+                click(window, show ? QStringLiteral("cmdShowAnyway") : QStringLiteral("cmdGoBack"));
             });
             click(view.get(), QStringLiteral("Command11"));
         }));
-        QCOMPARE(shown, QStringList{QStringLiteral("The description contains <script>, which auction sites refuse.")});
+        QCOMPARE(shown, QStringList{QStringLiteral("The listing contains <script>, which auction sites refuse.")});
+        buttons.sort();
+        QCOMPARE(buttons,
+                 (QStringList{QStringLiteral("cmdGoBack=Go back"), QStringLiteral("cmdShowAnyway=Show anyway")}));
         const QString file = f.folder.file(QStringLiteral("44321jjKD.htm"));
-        QCOMPARE(f.platform->opened, publish ? QStringList{file} : QStringList{});
-        QCOMPARE(QFile::exists(file), publish);
-        if (publish)
+        QCOMPARE(f.platform->opened, show ? QStringList{file} : QStringList{});
+        QCOMPARE(QFile::exists(file), show);
+        if (show)
             QVERIFY(QString::fromUtf8(f.previewBytes()).contains(QStringLiteral("<ScRiPt>x()</script>")));
+    }
+
+    // The checker reads the page that is built, not only the description:
+    // a script in the title is found. A picture name that would end its src
+    // attribute goes in escaped, so it stays a name; the title stays as the
+    // seller typed it.
+    void previewChecksTheWholePage_data()
+    {
+        QTest::addColumn<bool>("remote");
+        QTest::addColumn<QString>("pictureAddress");
+        QTest::newRow("local") << false
+                               << QStringLiteral("src=\"file:////pics/a&quot; onerror=&quot;alert(2)&quot; "
+                                                 "x=&quot;.jpg\"");
+        QTest::newRow("remote") << true
+                                << QStringLiteral("src=\"https://pics.example/a&quot; onerror=&quot;alert(2)&quot; "
+                                                  "x=&quot;.jpg\"");
+    }
+
+    void previewChecksTheWholePage()
+    {
+        QFETCH(bool, remote);
+        QFETCH(QString, pictureAddress);
+        Fixture f(QStringLiteral("https://pics.example"));
+        auto view = f.openView();
+        StudioTab *tab = view->studio();
+        const QString title = QStringLiteral("<script>alert(1)</script>");
+        QStringList shown;
+        QVERIFY(showModal(*view, [&] {
+            view->titleTB->setText(title);
+            tab->descTB->setPlainText(QStringLiteral("<b>Lamp</b>"));
+            f.platform->setNextFile(QStringLiteral("/pics/a\" onerror=\"alert(2)\" x=\".jpg"));
+            click(view.get(), QStringLiteral("Command9"));
+            tab->previewRemoteCB->setChecked(remote);
+            test::onNextModal(QStringLiteral("frmListingWarnings"), [&](QWidget *window) {
+                auto *list = window->findChild<QListWidget *>(QStringLiteral("lstWarnings"));
+                for (int i = 0; i < list->count(); ++i)
+                    shown << list->item(i)->text();
+                click(window, QStringLiteral("cmdShowAnyway"));
+            });
+            click(view.get(), QStringLiteral("Command11"));
+        }));
+        QCOMPARE(shown, QStringList{QStringLiteral("The listing contains <script>, which auction sites refuse.")});
+        const QString page = QString::fromUtf8(f.previewBytes());
+        QVERIFY2(page.contains(pictureAddress), qPrintable(page));
+        QVERIFY(!page.contains(QStringLiteral("\" onerror=")));
+        QVERIFY(page.contains(QStringLiteral("> ") + title + QStringLiteral("</font>")));
     }
 
     // The remote form without an image host address: the message, the

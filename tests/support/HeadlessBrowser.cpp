@@ -10,6 +10,11 @@ namespace gavelry::test {
 
 QJsonObject runChromium(const QString &page, const QString &profile)
 {
+    return runChromiumAt(QUrl::fromLocalFile(page), profile);
+}
+
+QJsonObject runChromiumAt(const QUrl &address, const QString &profile)
+{
     const QString browser = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (browser.isEmpty()) {
         QTest::qFail("chromium is not installed (package chromium)", __FILE__, __LINE__);
@@ -19,7 +24,7 @@ QJsonObject runChromium(const QString &page, const QString &profile)
     process.start(browser, {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
                             QStringLiteral("--no-sandbox"), QStringLiteral("--user-data-dir=") + profile,
                             QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"),
-                            QUrl::fromLocalFile(page).toString()});
+                            address.toString()});
     if (!process.waitForStarted(10000)) {
         QTest::qFail(qPrintable(QStringLiteral("chromium did not start: ") + process.errorString()), __FILE__,
                      __LINE__);

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 
 namespace gavelry::test {
 
@@ -12,6 +13,8 @@ namespace gavelry::test {
 // missing, cannot start or the page reports nothing. `profile` is an empty
 // folder for the browser's own files.
 QJsonObject runChromium(const QString &page, const QString &profile);
+// The same for a page at any address (one on a test's web server).
+QJsonObject runChromiumAt(const QUrl &address, const QString &profile);
 
 // A text as its code points, as the pages report texts: compared as
 // numbers, non-ASCII letters cannot be hidden by an encoding on the way.

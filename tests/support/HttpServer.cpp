@@ -34,7 +34,12 @@ HttpServer::~HttpServer() = default;
 
 QString HttpServer::url() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2/sell")
+    return rootUrl() + QStringLiteral("/sell");
+}
+
+QString HttpServer::rootUrl() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2")
         .arg(m_options.tls ? QStringLiteral("https") : QStringLiteral("http"))
         .arg(m_server.port());
 }
@@ -60,6 +65,8 @@ bool HttpServer::start()
         }
         arguments << QStringLiteral("--piece") << piece.fileName();
     }
+    if (!m_options.folder.isEmpty())
+        arguments << QStringLiteral("--folder") << m_options.folder;
     if (!m_options.location.isEmpty())
         arguments << QStringLiteral("--location") << QString::fromLatin1(m_options.location);
     if (m_options.tls) {

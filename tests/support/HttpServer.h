@@ -35,6 +35,9 @@ public:
         QByteArray contentType = "text/html; charset=utf-8";
         // HTTPS with a self-signed certificate (certificateFile()).
         bool tls = false;
+        // Serves the files of this folder instead of the pieces, as a web
+        // host serves pictures.
+        QString folder = {};
     };
 
     explicit HttpServer(const Options &options);
@@ -45,6 +48,8 @@ public:
 
     // "http://127.0.0.1:<port>/sell", or https
     QString url() const;
+    // "http://127.0.0.1:<port>", or https
+    QString rootUrl() const;
     // The certificate to trust for HTTPS; empty without.
     QString certificateFile() const;
 

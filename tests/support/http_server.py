@@ -13,10 +13,12 @@ the address given with --location;
 length; --mode flood-announced announces them; --mode stall sends the
 first piece and then nothing; --mode trickle sends one byte every 0.3 s,
 without end. With --cert
-and --key it speaks HTTPS with that certificate.
+and --key it speaks HTTPS with that certificate. With --folder it serves the
+files of that folder instead, as a plain web host does.
 """
 
 import argparse
+import functools
 import http.server
 import socketserver
 import ssl
@@ -97,6 +99,11 @@ def make_handler(pieces, mode, content_type, location):
     return Handler
 
 
+class QuietFolderHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--piece", action="append", default=[])
@@ -105,6 +112,7 @@ def main():
     parser.add_argument("--location")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--folder")
     options = parser.parse_args()
     pieces = []
     for path in options.piece:
@@ -114,7 +122,11 @@ def main():
     class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         daemon_threads = True
 
-    server = Server(("127.0.0.1", 0), make_handler(pieces, options.mode, options.content_type, options.location))
+    if options.folder:
+        handler = functools.partial(QuietFolderHandler, directory=options.folder)
+    else:
+        handler = make_handler(pieces, options.mode, options.content_type, options.location)
+    server = Server(("127.0.0.1", 0), handler)
     if options.cert:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(options.cert, options.key)

@@ -8,15 +8,15 @@
 
 namespace gavelry {
 
-bool ListingWarnings::confirm(QWidget *owner, const QStringList &warnings)
+bool ListingWarnings::confirm(QWidget *owner, const QStringList &warnings, ListingUse use)
 {
     if (warnings.isEmpty())
         return true;
-    ListingWarnings dialog(owner, warnings);
+    ListingWarnings dialog(owner, warnings, use);
     return dialog.exec() == QDialog::Accepted;
 }
 
-ListingWarnings::ListingWarnings(QWidget *owner, const QStringList &warnings)
+ListingWarnings::ListingWarnings(QWidget *owner, const QStringList &warnings, ListingUse use)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmListingWarnings"));
@@ -29,11 +29,13 @@ ListingWarnings::ListingWarnings(QWidget *owner, const QStringList &warnings)
     list->setWordWrap(true);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *publish = buttons->addButton(QStringLiteral("Publish anyway"), QDialogButtonBox::AcceptRole);
-    publish->setObjectName(QStringLiteral("cmdPublishAnyway"));
+    const bool preview = use == ListingUse::Preview;
+    QPushButton *goOn = buttons->addButton(preview ? QStringLiteral("Show anyway") : QStringLiteral("Publish anyway"),
+                                           QDialogButtonBox::AcceptRole);
+    goOn->setObjectName(preview ? QStringLiteral("cmdShowAnyway") : QStringLiteral("cmdPublishAnyway"));
     QPushButton *back = buttons->addButton(QStringLiteral("Go back"), QDialogButtonBox::RejectRole);
     back->setObjectName(QStringLiteral("cmdGoBack"));
-    // Enter goes back: publishing what sites refuse takes a deliberate click.
+    // Enter goes back: going on with what sites refuse takes a deliberate click.
     back->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,6 +1,5 @@
 #include "StudioTab.h"
 #include "CommonDialog.h"
-#include "ListingWarnings.h"
 #include "ThemeEditor.h"
 #include "core/ErrorTrap.h"
 #include "core/Platform.h"
@@ -241,7 +240,7 @@ void StudioTab::preview()
 {
     StepTrap steps;
     const QString page = listingPage(steps, previewRemoteCB->isChecked());
-    if (!confirmListing(page)) {
+    if (!confirmListing(page, ListingUse::Preview)) {
         steps.report();
         return;
     }
@@ -253,10 +252,9 @@ void StudioTab::preview()
     steps.report();
 }
 
-bool StudioTab::confirmListing(const QString &page)
+bool StudioTab::confirmListing(const QString &page, ListingUse use)
 {
-    return ListingWarnings::confirm(
-        window(), checkListing({page, descTB->toPlainText(), {image1TB->text(), image2TB->text()}}));
+    return ListingWarnings::confirm(window(), checkListing({page, {image1TB->text(), image2TB->text()}}), use);
 }
 
 QString StudioTab::listingPage(StepTrap &steps, bool remote)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListingWarnings.h"
 #include "studio/Theme.h"
 
 #include <QWidget>
@@ -51,10 +52,10 @@ public:
     // stored theme, each step on its own in `steps`; empty when building
     // failed.
     QString listingPage(StepTrap &steps, bool remote);
-    // Checks the page with the description and pictures of the boxes and
-    // shows what auction sites would refuse; true when there was nothing or
-    // the seller chose to go on.
-    bool confirmListing(const QString &page);
+    // Checks the page with the pictures of the boxes and shows what auction
+    // sites would refuse; true when there was nothing or the seller chose to
+    // go on.
+    bool confirmListing(const QString &page, ListingUse use);
 
     // The theme last chosen here.
     Theme theTheme;
