@@ -28,19 +28,16 @@ QByteArray encodedPath(const QString &path)
 
 // libcurl decodes the whole path before it splits off the folder, so even
 // an encoded "/" in a name makes it a path of its own ("../../x" goes up
-// out of the folder). A name is one file in the current folder: no "/",
-// no control character, and no ".." or "." part. A backslash is kept
-// (theme pictures go under their stored "\theme\images\top.gif"
-// references, one file name on the server), but a server that takes it
-// as a separator must not be led upwards by it either.
+// out of the folder), and some servers take a backslash as a separator
+// too. A name is one file in the current folder: no "/", no backslash, no
+// control character, and neither "." nor "..".
 bool isPlainRemoteName(const QString &name)
 {
     for (const QChar c : name) {
-        if (c == u'/' || c.category() == QChar::Other_Control)
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
             return false;
     }
-    const QStringList parts = name.split(u'\\', Qt::SkipEmptyParts);
-    return !parts.isEmpty() && !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 } // namespace

@@ -72,9 +72,9 @@ public:
     void setTransferType(int type);
     // Stores the local file under `remoteName` in the current folder; the
     // name goes to the server unchanged. A local file that cannot be read,
-    // and a name that would leave the folder (a "/", a ".." or "." part
-    // between backslashes, a control character), are reported like any
-    // other failure, and nothing is sent.
+    // and a name that would leave the folder (a "/" or a backslash, "." or "..", a
+    // control character), are reported like any other failure, and nothing
+    // is sent.
     void putFile(const QString &localPath, const QString &remoteName);
     // Logs out and closes the connection; stateChanged(Disconnected) tells
     // when that is done, also when there was no session any more.

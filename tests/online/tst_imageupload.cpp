@@ -197,7 +197,7 @@ private Q_SLOTS:
     }
 
     // Three pictures of 1 MB arrive byte for byte, in order, under their
-    // remote names (a theme picture's backslashes included), on one login.
+    // remote names, on one login.
     void sendsThePicturesOverOneSession()
     {
         QFETCH(bool, tls);
@@ -213,8 +213,7 @@ private Q_SLOTS:
         const QList<UploadFile> files{
             {pictures.add(QStringLiteral("lamp one.jpg"), 1 << 20), QStringLiteral("lamp one.jpg"), QStringLiteral("1")},
             {pictures.add(QStringLiteral("lamp2.png"), 1 << 20), QStringLiteral("lamp2.png"), QStringLiteral("2")},
-            {pictures.add(QStringLiteral("top.gif"), 5000), QStringLiteral("\\theme\\images\\top.gif"),
-             QStringLiteral("3")}};
+            {pictures.add(QStringLiteral("top.gif"), 5000), QStringLiteral("top.gif"), QStringLiteral("3")}};
 
         ImageUpload upload(nullptr);
         UploadWatch watch(upload);
@@ -228,13 +227,12 @@ private Q_SLOTS:
         const QString prefix = directory.isEmpty() ? QString() : directory + u'/';
         QCOMPARE(server.file(prefix + QStringLiteral("lamp one.jpg")), pictures.bytes[QStringLiteral("lamp one.jpg")]);
         QCOMPARE(server.file(prefix + QStringLiteral("lamp2.png")), pictures.bytes[QStringLiteral("lamp2.png")]);
-        QCOMPARE(server.file(prefix + QStringLiteral("\\theme\\images\\top.gif")),
-                 pictures.bytes[QStringLiteral("top.gif")]);
+        QCOMPARE(server.file(prefix + QStringLiteral("top.gif")), pictures.bytes[QStringLiteral("top.gif")]);
         QTRY_VERIFY(server.events().contains(QStringLiteral("quit")));
         const QStringList events = server.events();
         QCOMPARE(eventsLike(events, QStringLiteral("received ")),
                  (QStringList{"received " + prefix + "lamp one.jpg", "received " + prefix + "lamp2.png",
-                              "received " + prefix + "\\theme\\images\\top.gif"}));
+                              "received " + prefix + "top.gif"}));
         QCOMPARE(eventsLike(events, QStringLiteral("login")), QStringList{QStringLiteral("login seller")});
         // The greeting is read on a connection of its own; everything from
         // the login on goes over one.
@@ -401,6 +399,7 @@ private Q_SLOTS:
         QTest::newRow("absolute") << QStringLiteral("/escape.txt");
         QTest::newRow("climbing with backslashes") << QStringLiteral("..\\..\\escape.txt");
         QTest::newRow("climbing behind a theme path") << QStringLiteral("\\theme\\..\\..\\escape.txt");
+        QTest::newRow("a path with backslashes") << QStringLiteral("\\theme\\images\\top.gif");
         QTest::newRow("the parent itself") << QStringLiteral("..");
         QTest::newRow("the folder itself") << QStringLiteral(".");
         QTest::newRow("line break with a command") << QStringLiteral("x.jpg\r\nDELE a.jpg");
