@@ -112,10 +112,25 @@ QString TableExport::field(const Value &value)
     case Value::Kind::DateTime:
         return DateText::isoDateTime(value.toWallClock());
     case Value::Kind::Integer:
-    case Value::Kind::Text:
         break;
+    case Value::Kind::Text:
+        return neutralised(value.toText());
     }
     return value.toText();
+}
+
+// Spreadsheets take a cell that starts with one of these as a formula (tab
+// and CR as the start of one after the spreadsheet trims them), and item,
+// seller and buyer texts are often typed by other people: such a text is
+// written behind an apostrophe, which spreadsheets read as "text follows".
+// Numbers, amounts and dates are never text here, so a negative amount
+// stays a number.
+QString TableExport::neutralised(const QString &text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return u'\'' + text;
+    return text;
 }
 
 QByteArray TableExport::record(const QStringList &fields)

@@ -18,7 +18,9 @@ class Database;
 // (fields quoted when they hold a quote, a comma or a line break; CR LF
 // between records), UTF-8 with a byte-order mark so spreadsheets detect it,
 // a header row of the column names, dates as ISO 8601, amounts as plain
-// decimals, nulls as empty fields.
+// decimals, nulls as empty fields. A text that a spreadsheet would run as a
+// formula (one starting with =, +, -, @, tab or CR) is written with a
+// leading apostrophe.
 //
 // The rows are read in short blocks by rowid and written as the caller
 // asks, so a large table can be exported in slices from the event loop
@@ -52,6 +54,8 @@ public:
     static QByteArray record(const QStringList &fields);
 
 private:
+    // A text as written: behind an apostrophe when it would start a formula.
+    static QString neutralised(const QString &text);
     void write(const QByteArray &bytes);
 
     std::shared_ptr<Database> m_database;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -79,7 +80,7 @@ void ExportWindow::exportChosen()
         return;
     const QString folder = Platform::instance().chooseFolder(
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), this);
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !replaceConfirmed(folder, chosenTables()))
         return;
     qint64 rows = 0;
     bool done = false;
@@ -95,6 +96,26 @@ void ExportWindow::exportChosen()
     if (done)
         showMessage(QStringLiteral("Exported %1 rows into %2.").arg(rows).arg(QDir::toNativeSeparators(folder)),
                     MsgIcon::Information, MsgButtons::Ok, this);
+}
+
+// Files of an earlier export (or anything else of the same name) are
+// replaced only when the user says so, and he is told which ones.
+bool ExportWindow::replaceConfirmed(const QString &folder, const QStringList &tables)
+{
+    QStringList existing;
+    for (const QString &table : tables) {
+        const QString path = QDir(folder).filePath(fileNameFor(table));
+        if (QFileInfo::exists(path))
+            existing << QDir::toNativeSeparators(path);
+    }
+    if (existing.isEmpty())
+        return true;
+    const QString text =
+        existing.size() == 1
+            ? QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(existing.first())
+            : QStringLiteral("These files already exist:\n%1\nDo you want to replace them?")
+                  .arg(existing.join(u'\n'));
+    return showMessage(text, MsgIcon::Exclamation, MsgButtons::YesNo, this) == MsgAnswer::Yes;
 }
 
 bool ExportWindow::writeTables(const QString &folder, const QStringList &tables, qint64 *rows)

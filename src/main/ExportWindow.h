@@ -11,9 +11,11 @@ namespace gavelry {
 // frmExport: File > "Export...". Writes the buying list, the selling list,
 // the contacts, the themes or all of them as CSV files (buying.csv,
 // selling.csv, contacts.csv, themes.csv) into a folder the user chooses,
-// with a progress dialog whose Cancel leaves no partial file. The export
-// gives the event loop a turn after every block: meanwhile Export cannot
-// start a second one, and closing the window stops it as Cancel does.
+// with a progress dialog whose Cancel leaves no partial file. Files already
+// there are replaced only after the user said Yes to a question naming
+// them. The export gives the event loop a turn after every block:
+// meanwhile Export cannot start a second one, and closing the window stops
+// it as Cancel does.
 class ExportWindow : public QDialog
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
 
 private:
     QStringList chosenTables() const;
+    // Asks before replacing files already in the folder; true to go on.
+    bool replaceConfirmed(const QString &folder, const QStringList &tables);
     // False when the user cancelled.
     bool writeTables(const QString &folder, const QStringList &tables, qint64 *rows);
 

@@ -76,7 +76,8 @@ void copyIn(const QString &sourcePath)
 {
     const QFileInfo source(localPath(sourcePath));
     if (!source.isFile())
-        raise(ErrorCode::FileNotFound);
+        raise(ErrorCode::FileNotFound,
+              QStringLiteral("File not found: the picture '%1'").arg(QDir::toNativeSeparators(source.filePath())));
     const QFileInfo target(QDir(ensuredFolder()).filePath(source.fileName()));
     if (sameFile(source, target))
         return;

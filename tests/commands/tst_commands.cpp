@@ -5,6 +5,7 @@
 // viewer recorded by the scripted platform.
 
 #include "CommandsFixture.h"
+#include "support/TestData.h"
 
 #include "core/UserPreferences.h"
 #include "core/ui/PreferencesDialog.h"
@@ -240,6 +241,8 @@ private Q_SLOTS:
     void exportWritesTheChosenTables_data();
     void exportWritesTheChosenTables();
     void exportCancelledLeavesNoFile();
+    void exportAsksBeforeReplacing_data();
+    void exportAsksBeforeReplacing();
     void exportWindowHeldWhileWriting_data();
     void exportWindowHeldWhileWriting();
 };
@@ -876,6 +879,67 @@ void CommandsTest::exportWritesTheChosenTables()
     QFile selling(out.filePath(QStringLiteral("selling.csv")));
     QVERIFY(selling.open(QIODevice::ReadOnly));
     QVERIFY(selling.readAll().contains("S-1,\"Lamp, \"\"brass\"\"\""));
+}
+
+void CommandsTest::exportAsksBeforeReplacing_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("one file, No") << 1 << QStringList{"selling.csv", "notes.txt"} << false
+                                  << QStringList{"selling.csv"};
+    QTest::newRow("one file, Yes") << 1 << QStringList{"selling.csv"} << true << QStringList{"selling.csv"};
+    QTest::newRow("two of four, No") << 4 << QStringList{"themes.csv", "buying.csv"} << false
+                                     << QStringList{"buying.csv", "themes.csv"};
+    QTest::newRow("two of four, Yes") << 4 << QStringList{"themes.csv", "buying.csv"} << true
+                                      << QStringList{"buying.csv", "themes.csv"};
+}
+
+// Files already in the folder are named in a Yes/No question before
+// anything is written; No leaves the folder exactly as it was.
+void CommandsTest::exportAsksBeforeReplacing()
+{
+    QFETCH(int, choice);
+    QFETCH(QStringList, existing);
+    QFETCH(bool, yes);
+    QFETCH(QStringList, named);
+    RunningApp app;
+    QVERIFY(app.window);
+    QTemporaryDir out;
+    for (const QString &name : existing) {
+        QFile file(out.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    app.platform->setNextFolder(out.path());
+    app.platform->setNextAnswer(yes ? MsgAnswer::Yes : MsgAnswer::No);
+    test::onNextModal(QStringLiteral("frmExport"), [&](QWidget *w) {
+        test::child<QComboBox>(w, QStringLiteral("cboWhat"))->setCurrentIndex(choice);
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdExport")), Qt::LeftButton);
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdClose")), Qt::LeftButton);
+    });
+    app.action(QStringLiteral("mnuFileExport"))->trigger();
+
+    QVERIFY(!app.platform->messages.isEmpty());
+    const auto question = app.platform->messages.first();
+    QCOMPARE(question.buttons, MsgButtons::YesNo);
+    for (const QString &name : named)
+        QVERIFY2(question.text.contains(QDir::toNativeSeparators(out.filePath(name))), qPrintable(question.text));
+    QVERIFY2(!question.text.contains(u"notes.txt"), qPrintable(question.text));
+    QCOMPARE(app.platform->messages.size(), yes ? 2 : 1);
+    QStringList files = QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    if (yes) {
+        QVERIFY(app.platform->messages[1].text.startsWith(QStringLiteral("Exported ")));
+        for (const QString &name : named)
+            QVERIFY(test::fileBytes(out.filePath(name)).startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(files.size(), choice == 4 ? 4 : int(existing.size()));
+    } else {
+        existing.sort();
+        QCOMPARE(files, existing);
+        for (const QString &name : existing)
+            QCOMPARE(test::fileBytes(out.filePath(name)), QByteArray("kept"));
+    }
 }
 
 // Enough contacts for an export to take several blocks.

@@ -130,6 +130,24 @@ QLineEdit *retype(QTableView *view, int row, int column, const QString &text)
     return editor;
 }
 
+// Keys go where a user's typing goes: into the cell editor when one is
+// open, else to the grid (whose first key opens one).
+void typeKey(QTableView *view, int key, QChar text = {})
+{
+    QWidget *editor = view->indexWidget(view->currentIndex());
+    QWidget *target = editor ? editor : view;
+    if (text.isNull())
+        QTest::keyClick(target, Qt::Key(key));
+    else
+        QTest::keyClick(target, text.toLatin1());
+}
+
+void typeText(QTableView *view, const QString &text)
+{
+    for (QChar c : text)
+        typeKey(view, 0, c);
+}
+
 void doubleClickCell(QTableView *view, int row, int column)
 {
     const QPoint at = view->visualRect(view->model()->index(row, column)).center();
@@ -272,6 +290,49 @@ private Q_SLOTS:
         QVERIFY(f.withLinks([&](LinksWindow *w) { listed = columnOf(viewOf(w, grid), column); }));
         QCOMPARE(listed.size(), expected.size() + 1);
         QCOMPARE(listed.value(row), text);
+    }
+
+    // A row typed from the keyboard into the empty last line, cell by cell
+    // with Tab and ended with Enter, is one row, as typed with the mouse.
+    void keyboardNewRow_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("auction sites") << "DBGrid1" << "auctionLinks";
+        QTest::newRow("shipping links") << "DBGrid2" << "shippingLinks";
+    }
+
+    void keyboardNewRow()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, table);
+        Fixture f;
+        const QStringList before = f.rows(table);
+        f.load();
+        QStringList sites;
+        int current = -1;
+        QVERIFY(f.withLinks([&](LinksWindow *w) {
+            QTableView *view = viewOf(w, grid);
+            QAbstractItemModelTester tester(view->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            const int newLine = view->model()->rowCount() - 1;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                              view->visualRect(view->model()->index(newLine, 0)).center());
+            typeText(view, QStringLiteral("Bid Barn"));
+            typeKey(view, Qt::Key_Tab);
+            typeText(view, QStringLiteral("http://barn.example/"));
+            typeKey(view, Qt::Key_Tab);
+            typeText(view, QStringLiteral("Barns"));
+            typeKey(view, Qt::Key_Return);
+            QTRY_VERIFY(!view->indexWidget(view->currentIndex()));
+            sites = columnOf(view, 0);
+            current = view->currentIndex().row();
+        }));
+        QCOMPARE(f.rows(table), before + QStringList{QStringLiteral("Bid Barn|http://barn.example/|Barns")});
+        QCOMPARE(sites.size(), before.size() + 2);
+        QCOMPARE(sites.value(before.size()), QStringLiteral("Bid Barn"));
+        QCOMPARE(sites.last(), QString());
+        QCOMPARE(current, before.size());
+        QVERIFY(f.platform->messages.isEmpty());
     }
 
     // A refused save is reported, changes nothing and leaves the window

@@ -441,9 +441,12 @@ private Q_SLOTS:
         QCOMPARE(message.icon, MsgIcon::None);
         const QString prefix = QStringLiteral("Gavelry 2.1 Error # %1:").arg(code);
         QVERIFY2(message.text.startsWith(prefix) && message.text.size() > prefix.size(), qPrintable(message.text));
-        // A missing settings file is named, not taken for a wrong password.
+        // A missing settings file is named, not taken for a wrong password;
+        // every fault of the database names the database.
         if (damage == u"noini")
             QVERIFY2(message.text.contains(folder.file(QStringLiteral("Gavelry.ini"))), qPrintable(message.text));
+        else
+            QVERIFY2(message.text.contains(QDir::toNativeSeparators(folder.databasePath())), qPrintable(message.text));
         QCOMPARE(recorder.names(), QStringList());
         QCOMPARE(visibleWindows(), QStringList());
         QCOMPARE(windowsNamed(QStringLiteral("frmMain")).size(), 0);

@@ -183,6 +183,22 @@ void ReportEngineTest::definitionErrors_data()
     QTest::newRow("bracket in a name")
         << contactsDefinition(QStringLiteral("column: Name] FROM buying; -- | N | 40 | left | text\n"))
         << ErrorCode::InvalidPropertyValue << "(line 4): the name 'Name] FROM buying; --' contains a bracket.";
+    // The passwords of the online services are never printed, nor used
+    // to sort or group what is.
+    const QString userinfo = QStringLiteral("gavelry-report: 1\ntable: userinfo\n");
+    QTest::newRow("password column")
+        << userinfo + QStringLiteral("column: SMTPPassword | P | 40 | left | text\n") << ErrorCode::ItemNotFound
+        << "The report definition 'case.rpt' names the column 'SMTPPassword' of the table 'userinfo', which holds a "
+           "password and is never printed.";
+    QTest::newRow("password column, other case")
+        << QStringLiteral("gavelry-report: 1\ntable: USERINFO\ncolumn: ebaypassword | P | 40 | left | text\n")
+        << ErrorCode::ItemNotFound << "names the column 'ebaypassword' of the table 'USERINFO', which holds a password";
+    QTest::newRow("sorted by a password")
+        << userinfo + QStringLiteral("column: First Name | N | 40 | left | text\nsort: ImageHostPassword\n")
+        << ErrorCode::ItemNotFound << "names the column 'ImageHostPassword' of the table 'userinfo'";
+    QTest::newRow("grouped by a password")
+        << userinfo + QStringLiteral("column: First Name | N | 40 | left | text\ngroup: EbayPassword\n")
+        << ErrorCode::ItemNotFound << "names the column 'EbayPassword' of the table 'userinfo'";
     QTest::newRow("empty file") << QString() << ErrorCode::InvalidPropertyValue << "the file is empty.";
     QTest::newRow("other format") << QStringLiteral("[Report]\ntable=Contacts\n") << ErrorCode::InvalidPropertyValue
                                   << "(line 1): a setting is written as 'name: value'.";

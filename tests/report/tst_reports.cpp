@@ -205,6 +205,11 @@ void ReportsTest::definitionFaultFailsThatReportAlone_data()
     QTest::newRow("missing column")
         << "gavelry-report: 1\ntable: Contacts\ncolumn: Phone | Phone | 30 | left | text\n" << ErrorCode::ItemNotFound
         << "The report definition 'contacts.rpt' names the column 'Phone', which the table 'Contacts' does not have.";
+    QTest::newRow("password column")
+        << "gavelry-report: 1\ntable: userinfo\ncolumn: SMTPPassword | Mail | 30 | left | text\n"
+        << ErrorCode::ItemNotFound
+        << "The report definition 'contacts.rpt' names the column 'SMTPPassword' of the table 'userinfo', which holds "
+           "a password and is never printed.";
     QTest::newRow("missing table")
         << "gavelry-report: 1\ntable: Partners\ncolumn: Name | Name | 30 | left | text\n" << ErrorCode::TableNotFound
         << "The report definition 'contacts.rpt' names the table 'Partners', which is not in the database.";

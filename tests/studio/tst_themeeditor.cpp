@@ -635,6 +635,13 @@ private Q_SLOTS:
         QCOMPARE(f.status(), QStringLiteral("Error!"));
         QCOMPARE(f.platform->messages.size(), 1);
         QVERIFY2(f.platform->messages[0].text.startsWith(reportedError(code)), qPrintable(f.platform->messages[0].text));
+        // A file that is not there, or cannot be made, is named.
+        if (fault == u"vanished")
+            QVERIFY2(f.platform->messages[0].text.contains(QDir::toNativeSeparators(picked)),
+                     qPrintable(f.platform->messages[0].text));
+        if (fault == u"no folder")
+            QVERIFY2(f.platform->messages[0].text.contains(f.folder.file(QStringLiteral("theme/images"))),
+                     qPrintable(f.platform->messages[0].text));
         QCOMPARE(f.images(), images);
         // Add clears the form whatever happened; Update leaves it.
         QCOMPARE(f.above(), update ? QStringLiteral("sun-top.gif") : QString());

@@ -3,6 +3,7 @@
 #include "RecordSet.h"
 #include "SqlText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -74,7 +75,15 @@ std::shared_ptr<Database> Database::open(const QString &path, const OpenOptions 
     database->d->path = QFileInfo(path).absoluteFilePath();
     database->d->readOnly = options.readOnly;
     database->d->exclusive = options.exclusive;
-    database->connect(options.password);
+    try {
+        database->connect(options.password);
+    } catch (RuntimeError &e) {
+        // The engine's text names no file, and the user may have several
+        // (the database, its backups).
+        e.description = QStringLiteral("The database '%1': %2")
+                            .arg(QDir::toNativeSeparators(database->d->path), e.description);
+        throw;
+    }
     // The first handle on a file is the one record sources share.
     const QString key = registryKey(path);
     const QMutexLocker lock(&registryMutex);

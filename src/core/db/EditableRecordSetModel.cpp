@@ -1,6 +1,8 @@
 #include "EditableRecordSetModel.h"
 #include "../RuntimeError.h"
 
+#include <utility>
+
 namespace gavelry {
 
 EditableRecordSetModel::EditableRecordSetModel(QObject *parent)
@@ -22,7 +24,7 @@ int EditableRecordSetModel::rowCount(const QModelIndex &parent) const
 
 bool EditableRecordSetModel::isNewRowLine(int row) const
 {
-    return recordset() && row == recordRows();
+    return recordset() && (row == recordRows() || row == m_turningRow);
 }
 
 QVariant EditableRecordSetModel::data(const QModelIndex &index, int role) const
@@ -65,8 +67,9 @@ bool EditableRecordSetModel::setData(const QModelIndex &index, const QVariant &v
 void EditableRecordSetModel::saveCell(int row, int column, const QString &text)
 {
     const auto rs = recordset();
+    m_savingNewLine = isNewRowLine(row);
     try {
-        if (isNewRowLine(row)) {
+        if (m_savingNewLine) {
             rs->addNew();
         } else {
             rs->setAbsolutePosition(row);
@@ -79,6 +82,24 @@ void EditableRecordSetModel::saveCell(int row, int column, const QString &text)
             rs->cancelUpdate();
         failed(e);
     }
+    m_savingNewLine = false;
+    const int turned = std::exchange(m_turningRow, -1);
+    if (turned >= 0) {
+        Q_EMIT dataChanged(index(turned, 0), index(turned, columnCount() - 1));
+        Q_EMIT headerDataChanged(Qt::Vertical, turned, turned + 1);
+    }
+}
+
+// The row added from the empty line is that line from now on; the grid is
+// told of a fresh empty line after it. A row added by anyone else (another
+// window on the same set) comes before the empty line, which keeps what is
+// being typed into it.
+int EditableRecordSetModel::insertedRowAt(int row)
+{
+    if (!m_savingNewLine || row != recordRows())
+        return row;
+    m_turningRow = row;
+    return row + 1;
 }
 
 bool EditableRecordSetModel::removeRows(int row, int count, const QModelIndex &parent)

@@ -15,6 +15,11 @@ struct RuntimeError;
 // A cell given back unchanged writes nothing. A failed save leaves the row
 // as it was stored and is announced, from the event loop, through
 // saveFailed.
+//
+// The first cell typed into the empty line turns that line into the new
+// row, and a fresh empty line appears after it: the cell being edited and
+// the current cell stay on the row being typed, so that Tab goes on to its
+// next cell (and does not start a second row in the new line).
 class EditableRecordSetModel : public RecordSetModel
 {
     Q_OBJECT
@@ -38,11 +43,19 @@ public:
 Q_SIGNALS:
     void saveFailed(int code, const QString &description);
 
+protected:
+    int insertedRowAt(int row) override;
+
 private:
     void saveCell(int row, int column, const QString &text);
     void failed(const RuntimeError &error);
 
     int m_failedSaves = 0;
+    // While a cell of the empty line is saved: whether it is, and the line
+    // turning into the added row (shown as the empty line it was until the
+    // grid has been told of the fresh one after it).
+    bool m_savingNewLine = false;
+    int m_turningRow = -1;
 };
 
 } // namespace gavelry

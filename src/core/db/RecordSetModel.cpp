@@ -33,7 +33,8 @@ void RecordSetModel::setRecordset(std::shared_ptr<RecordSet> recordset)
             endResetModel();
         });
         connect(rs, &RecordSet::rowInserted, this, [this](int row) {
-            beginInsertRows({}, row, row);
+            const int at = insertedRowAt(row);
+            beginInsertRows({}, at, at);
             ++m_rows;
             endInsertRows();
         });

@@ -41,6 +41,12 @@ public:
 Q_SIGNALS:
     void readFailed(int code, const QString &description);
 
+protected:
+    // Where the grid is told that a row the set inserted at `row` appears:
+    // there, unless a model with a line of its own after the rows says
+    // otherwise.
+    virtual int insertedRowAt(int row) { return row; }
+
 private:
     void failed(const RuntimeError &error) const;
     static bool held();

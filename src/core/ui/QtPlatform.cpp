@@ -8,12 +8,41 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSpacerItem>
 #include <QUrl>
 
 namespace gavelry {
+
+namespace {
+
+// Room beside the title for what the title bar draws with it (the window
+// icon and the close, minimise and maximise buttons), in lines of the
+// title's font.
+constexpr int TitleBarLines = 10;
+
+// A message box is only as wide as its text and buttons, and the window
+// manager cuts a longer title to fit ("Ga… .1"). The box's layout is given
+// a strut as wide as the title in the title bar's font: the box sizes
+// itself from its layout when it is shown, so a minimum width on the box
+// itself would not last.
+void widenForTitle(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + TitleBarLines * metrics.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+} // namespace
 
 MsgAnswer QtPlatform::messageBox(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
                                  QObject *owner, const QString &details)
@@ -36,6 +65,7 @@ MsgAnswer QtPlatform::messageBox(const QString &text, const QString &title, MsgI
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     else
         box.setStandardButtons(QMessageBox::Ok);
+    widenForTitle(box);
     const int answer = box.exec();
     if (buttons == MsgButtons::YesNo)
         return answer == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;

@@ -1,6 +1,7 @@
 #include "ReportQuery.h"
 
 #include "core/RuntimeError.h"
+#include "core/SecretColumns.h"
 #include "core/db/Database.h"
 #include "core/db/SqlText.h"
 
@@ -62,16 +63,24 @@ ReportQuery::ReportQuery(Database &db, const ReportDefinition &definition)
 
 QString ReportQuery::resolve(const QVector<Column> &columns, const QString &name, const QString &fileName) const
 {
+    const QString table = m_table.mid(1, m_table.size() - 2);
     for (const Column &c : columns) {
         if (c.name.compare(name, Qt::CaseInsensitive) == 0) {
             if (c.name.contains(u']'))
                 break;
+            // A definition is a text file anyone can edit: it must not be
+            // a way to print (or sort or group by) a password.
+            if (isSecretColumn(table, c.name))
+                raise(ErrorCode::ItemNotFound,
+                      QStringLiteral("The report definition '%1' names the column '%2' of the table '%3', which "
+                                     "holds a password and is never printed.")
+                          .arg(fileName, name, table));
             return c.name;
         }
     }
     raise(ErrorCode::ItemNotFound,
           QStringLiteral("The report definition '%1' names the column '%2', which the table '%3' does not have.")
-              .arg(fileName, name, m_table.mid(1, m_table.size() - 2)));
+              .arg(fileName, name, table));
 }
 
 QString ReportQuery::sumTerms() const

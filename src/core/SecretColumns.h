@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace gavelry {
+
+// The columns that hold the user's passwords for the online services (the
+// mail server, the picture host and the auction site). They are read only
+// by the preferences and the transfers that sign in with them; nothing the
+// program prints, exports or shows as a list may carry them.
+bool isSecretColumn(const QString &table, const QString &column);
+
+} // namespace gavelry
