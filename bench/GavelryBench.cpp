@@ -46,6 +46,13 @@
 //       database handle, then READ_REPS (default 1, 0 for none) such opens
 //       with every row read; prints the lists' SQL as the engine runs it, for the
 //       shell comparison.
+//   gavelry-bench online FOLDER SOURCE_DIR
+//       Starts up (the resting peak memory), then against loopback servers
+//       of SOURCE_DIR/tests/support: the longest stall of the event loop
+//       while a letter goes to a mail server that delays every reply by
+//       5 s, and while six pictures go to an FTP server that delays each
+//       226 and the 221 by 5 s; then the peak memory after the sell form is
+//       fetched from a server streaming 1.5 GB.
 //
 // Start-up and the list modes run offscreen unless QT_QPA_PLATFORM says
 // otherwise; the per-user settings go into FOLDER/settings.
@@ -72,10 +79,16 @@
 #include "main/Startup.h"
 #include "main/report/ReportData.h"
 #include "main/report/ReportDefinition.h"
+#include "online/HttpClient.h"
+#include "online/ImageUpload.h"
+#include "online/MailHeaderList.h"
+#include "online/SmtpClient.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTableView>
 #include <QDeadlineTimer>
@@ -775,6 +788,114 @@ int runSaveWhileCopying(const QString &folder)
     return saveCode == 0 && CountingPlatform::messages == 0 && state != u"none" ? 0 : 1;
 }
 
+// A test server of SOURCE_DIR/tests/support on a free loopback port, for
+// as long as the process object lives; "127.0.0.1:<port>".
+QString startServer(QProcess &server, const QString &sourceDir, const QString &script, const QStringList &arguments)
+{
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QDir(sourceDir).filePath(QStringLiteral("tests/support/") + script)} + arguments);
+    if (!server.waitForReadyRead(20000))
+        qFatal("%s did not start", qPrintable(script));
+    const QByteArray line = server.readLine().trimmed();
+    if (!line.startsWith("PORT "))
+        qFatal("%s said %s", qPrintable(script), line.constData());
+    return QStringLiteral("127.0.0.1:") + QString::fromLatin1(line.mid(5));
+}
+
+void waitUntil(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// (p): one letter to a server slow to answer each command and the end of
+// the message.
+double mailStall(const QString &sourceDir, const QString &work)
+{
+    QProcess server;
+    QDir().mkpath(work + QStringLiteral("/mail"));
+    const QString host = startServer(server, sourceDir, QStringLiteral("smtp_server.py"),
+                                     {QStringLiteral("--folder"), work + QStringLiteral("/mail"),
+                                      QStringLiteral("--reply-delay"), QStringLiteral("5"),
+                                      QStringLiteral("--accept-delay"), QStringLiteral("5")});
+    SmtpClient client;
+    client.setHost(host);
+    MailHeaderList headers;
+    headers.add(QStringLiteral("To"), QStringLiteral("bob@example.com"));
+    headers.add(QStringLiteral("From"), QStringLiteral("ann@example.com"));
+    headers.add(QStringLiteral("Subject"), QStringLiteral("Your item"));
+    StallProbe probe;
+    client.send(headers, QStringLiteral("Dear Bob,\nthank you.\n"));
+    waitUntil([&] { return client.state() == SmtpClient::Disconnected; });
+    if (client.errorCount() != 0)
+        qFatal("the letter failed: %s", qPrintable(client.errors().join(u' ')));
+    return probe.longestMs;
+}
+
+// (q): six pictures of 1 MB through the upload, to a server slow to
+// confirm each file and the log-out.
+double uploadStall(const QString &sourceDir, const QString &work)
+{
+    const QString home = work + QStringLiteral("/ftp");
+    QDir().mkpath(home);
+    QProcess server;
+    const QString host = startServer(server, sourceDir, QStringLiteral("ftp_server.py"),
+                                     {QStringLiteral("--root"), home, QStringLiteral("--log"),
+                                      work + QStringLiteral("/ftp.log"), QStringLiteral("--user"),
+                                      QStringLiteral("bench"), QStringLiteral("--password"), QStringLiteral("b3nch"),
+                                      QStringLiteral("--reply-delay"), QStringLiteral("5")});
+    QList<UploadFile> files;
+    for (int i = 1; i <= 6; ++i) {
+        const QString path = work + QStringLiteral("/picture%1.jpg").arg(i);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(1 << 20, char('a' + i))) != 1 << 20)
+            qFatal("cannot write %s", qPrintable(path));
+        files.append({path, QFileInfo(path).fileName(), QString()});
+    }
+    ImageUpload upload(nullptr);
+    StallProbe probe;
+    upload.start({host, QStringLiteral("bench"), QStringLiteral("b3nch"), QString(), ImageHostSecurity::None, QString()},
+                 files);
+    waitUntil([&] { return !upload.isRunning(); });
+    if (QDir(home).entryList(QDir::Files).size() != 6)
+        qFatal("the upload did not store six pictures");
+    return probe.longestMs;
+}
+
+// (r): the sell form page from a server that streams 1.5 GB; the fetch
+// ends at the page cap.
+void sellFormFlood(const QString &sourceDir)
+{
+    QProcess server;
+    const QString host = startServer(server, sourceDir, QStringLiteral("http_server.py"),
+                                     {QStringLiteral("--mode"), QStringLiteral("flood"),
+                                      QStringLiteral("--flood-bytes"), QString::number(1536LL << 20)});
+    HttpClient client;
+    client.getDoc(QStringLiteral("http://%1/sell").arg(host));
+    waitUntil([&] { return !client.isRunning(); });
+    if (client.state() != HttpClient::Failed)
+        qFatal("the flood was taken whole");
+}
+
+int runOnline(const QString &folder, const QString &sourceDir)
+{
+    prepareApplication(folder);
+    startUpOrFail();
+    // The window as it rests: shown, painted, its first events handled.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const long resting = peakRssKb();
+    QTemporaryDir work;
+    const double mail = mailStall(sourceDir, work.path());
+    const double upload = uploadStall(sourceDir, work.path());
+    const long beforeFlood = peakRssKb();
+    sellFormFlood(sourceDir);
+    QTextStream(stdout) << "mail_stall_ms " << ms(mail) << " upload_stall_ms " << ms(upload) << " resting_peak_kb "
+                        << resting << " before_flood_peak_kb " << beforeFlood << " flood_peak_kb " << peakRssKb()
+                        << Qt::endl;
+    return 0;
+}
+
 int usage()
 {
     QTextStream(stderr) << "usage: gavelry-bench generate FOLDER ROWS [PASSWORD]\n"
@@ -783,6 +904,7 @@ int usage()
                            "       gavelry-bench lists FOLDER REPS [READ_REPS]\n"
                            "       gavelry-bench report|reportread FOLDER REPS\n"
                            "       gavelry-bench export FOLDER\n"
+                           "       gavelry-bench online FOLDER SOURCE_DIR\n"
                            "       gavelry-bench scroll FOLDER\n"
                            "       gavelry-bench savecopy FOLDER\n"
                            "       gavelry-bench view|backup FOLDER REPS\n";
@@ -843,6 +965,8 @@ int main(int argc, char *argv[])
             return runSaveWhileCopying(folder);
         if (mode == u"view")
             return runView(folder, qMax(1, number));
+        if (mode == u"online" && argc > 3)
+            return runOnline(folder, QString::fromLocal8Bit(argv[3]));
         if (mode == u"lists")
             return runLists(folder, qMax(1, number), argc > 4 ? qMax(0, QString::fromLocal8Bit(argv[4]).toInt()) : 1);
     } catch (const RuntimeError &e) {

@@ -63,11 +63,11 @@ void HttpClient::getDoc(const QString &url)
     QObject *receiver = transfer->receiver();
     connect(transfer, &HttpTransfer::headerLine, receiver, [this](const QByteArray &line) { headerLine(line); });
     connect(transfer, &HttpTransfer::received, receiver,
-            [this](const QByteArray &piece, qint64 total) { received(piece, total); });
+            [this](qint64 bytes, qint64 total) { received(bytes, total); });
     connect(transfer, &HttpTransfer::finished, receiver,
             [this](int code, const QString &description) { finish(code, description); });
 
-    m_body.clear();
+    m_received = 0;
     m_total = -1;
     m_headersTold = false;
     m_document.clear();
@@ -99,14 +99,14 @@ void HttpClient::headerLine(const QByteArray &line)
         setProtocolText(1, QString::fromLatin1(text));
 }
 
-void HttpClient::received(const QByteArray &piece, qint64 total)
+void HttpClient::received(qint64 bytes, qint64 total)
 {
     if (!m_headersTold) {
         m_headersTold = true;
         setState(Receiving);
         Q_EMIT documentOutput(Headers);
     }
-    m_body.append(piece);
+    m_received = bytes;
     m_total = total;
     Q_EMIT documentOutput(Data);
 }
@@ -114,14 +114,14 @@ void HttpClient::received(const QByteArray &piece, qint64 total)
 void HttpClient::finish(int code, const QString &description)
 {
     if (code != CURLE_OK) {
-        m_body.clear();
+        m_received = 0;
         m_error = code == CURLE_FILESIZE_EXCEEDED || m_transfer->tooLarge() ? tooLargeText() : description;
         setState(Failed);
         setProtocolText(2, m_error);
         Q_EMIT documentOutput(Aborted);
         return;
     }
-    decode(m_transfer->contentType());
+    decode(m_transfer->contentType(), m_transfer->takeBody());
     setState(Done);
     setProtocolText(3, QStringLiteral("Document received"));
     Q_EMIT documentOutput(Ended);
@@ -133,11 +133,11 @@ QString HttpClient::tooLargeText() const
         .arg(QString::number(double(m_maxBody) / (1 << 20), 'g', 3));
 }
 
-void HttpClient::decode(const QByteArray &contentType)
+void HttpClient::decode(const QByteArray &contentType, const QByteArray &body)
 {
-    QStringDecoder decoder(pageCharset(contentType, m_body).constData());
+    QStringDecoder decoder(pageCharset(contentType, body).constData());
     m_encoding = QString::fromLatin1(decoder.name());
-    m_document = decoder.decode(m_body);
+    m_document = decoder.decode(body);
 }
 
 void HttpClient::setState(State state)

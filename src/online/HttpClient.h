@@ -40,7 +40,7 @@ public:
     QString stateString() const;
     QString protocolStateString() const { return m_protocolText; }
 
-    qint64 bytesReceived() const { return m_body.size(); }
+    qint64 bytesReceived() const { return m_received; }
     // The announced length, or -1 when the server did not tell it.
     qint64 bytesTotal() const { return m_total; }
     // The complete document, decoded with the charset of its Content-Type,
@@ -55,10 +55,10 @@ public:
     // For the CA file a test trusts; empty uses the system's store.
     void setCaFile(const QString &path) { m_caFile = path; }
 
-    // 8 MiB: far beyond any sell form, small enough to hold. Settable so
-    // that a test need not send that much; both take effect at the next
-    // getDoc().
-    static constexpr qint64 DefaultMaxBody = 8 << 20;
+    // 4 MiB: far beyond any sell form (a few hundred KB), small enough to
+    // hold. Settable so that a test need not send that much; both take
+    // effect at the next getDoc().
+    static constexpr qint64 DefaultMaxBody = 4 << 20;
     qint64 maxBody() const { return m_maxBody; }
     void setMaxBody(qint64 bytes) { m_maxBody = bytes; }
     void setLimits(const TransferLimits &limits) { m_limits = limits; }
@@ -69,18 +69,18 @@ Q_SIGNALS:
     void documentOutput(int transferState);
 
 private:
-    void received(const QByteArray &piece, qint64 total);
+    void received(qint64 bytes, qint64 total);
     void headerLine(const QByteArray &line);
     void finish(int code, const QString &description);
     void setState(State state);
     void setProtocolText(int code, const QString &text);
-    void decode(const QByteArray &contentType);
+    void decode(const QByteArray &contentType, const QByteArray &body);
     QString tooLargeText() const;
 
     TransferPtr<HttpTransfer> m_transfer;
     State m_state = Idle;
     QString m_protocolText;
-    QByteArray m_body;
+    qint64 m_received = 0;
     qint64 m_total = -1;
     bool m_headersTold = false;
     QString m_document;

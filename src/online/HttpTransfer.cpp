@@ -29,6 +29,9 @@ HttpTransfer::HttpTransfer(const QByteArray &url, bool secure, qint64 maxBody)
 
 void HttpTransfer::finishing()
 {
+    // A body cut off, or over the cap, is dropped where it was kept.
+    if (tooLarge())
+        m_pieces.clear();
     char *contentType = nullptr;
     curl_easy_getinfo(handle(), CURLINFO_CONTENT_TYPE, &contentType);
     m_contentType = contentType ? QByteArray(contentType) : QByteArray();
@@ -46,10 +49,21 @@ size_t HttpTransfer::onData(char *data, size_t size, size_t count, void *self)
     transfer->m_bodyTaken += qint64(size * count);
     if (transfer->tooLarge())
         return 0; // libcurl ends the transfer with a write error
+    transfer->m_pieces.append(QByteArray(data, qsizetype(size * count)));
     curl_off_t length = -1;
     curl_easy_getinfo(transfer->handle(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    Q_EMIT transfer->received(QByteArray(data, qsizetype(size * count)), qint64(length));
+    Q_EMIT transfer->received(transfer->m_bodyTaken, qint64(length));
     return size * count;
+}
+
+QByteArray HttpTransfer::takeBody()
+{
+    QByteArray body;
+    body.reserve(m_bodyTaken);
+    for (const QByteArray &piece : std::as_const(m_pieces))
+        body.append(piece);
+    m_pieces.clear();
+    return body;
 }
 
 } // namespace gavelry

@@ -3,12 +3,15 @@
 #include "CurlTransfer.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 
 namespace gavelry {
 
-// The libcurl handle of one HTTP(S) GET. Its callbacks count the body
-// against its cap and emit the header lines and pieces of data as signals;
-// nothing else happens inside libcurl.
+// The libcurl handle of one HTTP(S) GET. Its callbacks keep the body's
+// pieces (up to the cap) where they arrive, on the network thread, and emit
+// the header lines and the progress as signals; nothing else happens inside
+// libcurl. The body crosses to the owner once, whole, after `finished`: a
+// server streaming without end costs the cap and no more.
 class HttpTransfer : public CurlTransfer
 {
     Q_OBJECT
@@ -20,11 +23,13 @@ public:
     bool tooLarge() const { return m_bodyTaken > m_maxBody; }
     // The Content-Type of the document; read after `finished`.
     QByteArray contentType() const { return m_contentType; }
+    // The body received, in one piece; taken after `finished`.
+    QByteArray takeBody();
 
 Q_SIGNALS:
     void headerLine(const QByteArray &line);
-    // A piece of the body; `total` is the announced length, or -1.
-    void received(const QByteArray &piece, qint64 total);
+    // The body so far has `bytes`; `total` is the announced length, or -1.
+    void received(qint64 bytes, qint64 total);
 
 protected:
     void finishing() override;
@@ -35,6 +40,7 @@ private:
 
     qint64 m_maxBody;
     qint64 m_bodyTaken = 0;
+    QByteArrayList m_pieces;
     QByteArray m_contentType;
 };
 

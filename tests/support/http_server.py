@@ -9,7 +9,7 @@ pieces of data. --mode 404 answers "404 Not Found" with a small page;
 closes the connection; --mode redirect sends /sell on to /moved first, or to
 the address given with --location;
 --mode loop redirects every request to yet another address.
---mode flood streams 64 MB of filler after the pieces, without announcing a
+--mode flood streams 64 MB (--flood-bytes) of filler after the pieces, without announcing a
 length; --mode flood-announced announces them; --mode stall sends the
 first piece and then nothing; --mode trickle sends one byte every 0.3 s,
 without end. With --cert
@@ -70,7 +70,7 @@ def make_handler(pieces, mode, content_type, location):
             self.close_connection = True
 
         def endless(self):
-            flood = 64 << 20
+            flood = self.server.flood_bytes
             self.send_response(200)
             self.send_header("Content-Type", content_type)
             if mode == "flood-announced":
@@ -109,6 +109,7 @@ def main():
     parser.add_argument("--piece", action="append", default=[])
     parser.add_argument("--mode", default="ok", choices=["ok", "404", "close", "redirect", "loop", "flood", "flood-announced", "stall", "trickle"])
     parser.add_argument("--content-type", default="text/html; charset=utf-8")
+    parser.add_argument("--flood-bytes", type=int, default=64 << 20, help="how much --mode flood sends")
     parser.add_argument("--location")
     parser.add_argument("--cert")
     parser.add_argument("--key")
@@ -127,6 +128,7 @@ def main():
     else:
         handler = make_handler(pieces, options.mode, options.content_type, options.location)
     server = Server(("127.0.0.1", 0), handler)
+    server.flood_bytes = options.flood_bytes
     if options.cert:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(options.cert, options.key)
