@@ -22,7 +22,10 @@ build: configure
 run: build
 	$(BUILD)/app/Gavelry
 
+# The benchmarks are built (not run) too, so that a change they depend on
+# cannot break them unseen.
 test: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(CTEST_TIMEOUT)
 
 bench: configure

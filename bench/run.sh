@@ -3,6 +3,8 @@
 #
 #   bench/run.sh BUILD_DIR        (what `make bench` runs after building)
 #   bench/run.sh BUILD_DIR o      figure (o) alone, on the large folder only
+#   bench/run.sh BUILD_DIR p      figures (p)-(r) alone (online, slow and
+#                                 streaming servers), on the small folder
 #
 # Builds nothing: BUILD_DIR/bench/gavelry-bench must exist. Generates three
 # application folders in a temporary directory (removed at the end):
@@ -69,6 +71,7 @@ median() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r + 0 <= t + 0) ? "met" : "NOT met" }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 fmt() { awk -v v="$1" 'BEGIN { if (v == "nan") print "n/a"; else if (v < 10) printf "%.3f", v; else if (v < 100) printf "%.1f", v; else printf "%.0f", v }'; }
 
 # (o): a save 100 ms after the window shows, while the start-up backup copies
@@ -96,6 +99,21 @@ save_figure() {
 }
 row() { printf '%-46s %12s %12s %9s  %s\n' "$@"; }
 
+# (p)-(r): the online layer against slow and streaming loopback servers,
+# started up on the small folder. Prints the figures' rows.
+online_figures() {
+    echo "online: a letter and six pictures to servers delaying their replies 5 s, a 1.5 GB sell form ..." >&2
+    local out mail upload resting flood
+    out=$(run online "$work/small" "$source_dir")
+    echo "  $out" >&2
+    mail=$(field "$out" mail_stall_ms); upload=$(field "$out" upload_stall_ms)
+    resting=$(field "$out" resting_peak_kb); flood=$(field "$out" flood_peak_kb)
+    row "(p) longest stall, letter to a slow mail server" "" "$(fmt "$mail")" "" "<= 50 ms: $(verdict "$mail" 50)"
+    row "(q) longest stall, 6 pictures to a slow FTP server" "" "$(fmt "$upload")" "" "<= 50 ms: $(verdict "$upload" 50)"
+    row "(r) peak memory (MiB): resting, after 1.5 GB sell form" "$(mib "$resting")" "$(mib "$flood")" \
+        "$(ratio "$flood" "$resting")" "<= 1.2: $(verdict "$(ratio "$flood" "$resting")" 1.2)"
+}
+
 started=$(date +%s)
 echo "Gavelry benchmarks: $(date '+%Y-%m-%d %H:%M %Z') on $(uname -n), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "generating application folders in $work ..."
@@ -105,6 +123,14 @@ if [[ $only == o ]]; then
     echo
     echo "Medians; times in ms."
     save_figure
+    echo "took $(($(date +%s) - started)) s"
+    exit 0
+fi
+if [[ $only == p ]]; then
+    echo "  small: $(run generate "$work/small" 100 "$password")"
+    echo
+    echo "Medians; times in ms."
+    online_figures
     echo "took $(($(date +%s) - started)) s"
     exit 0
 fi
@@ -236,7 +262,6 @@ lo=$(m "$lists" lists_open_ms); loc=$(m "$lists" lists_open_cpu_ms)
 lr=$(m "$lists" lists_read_ms); lrc=$(m "$lists" lists_read_cpu_ms)
 bs=$(m "$blocks_l" block_second_ms); bl=$(m "$blocks_l" block_last_ms)
 bsc=$(m "$blocks_l" block_second_cpu_ms); blc=$(m "$blocks_l" block_last_cpu_ms)
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 list_rows=$(awk '$1 == "rows" && !seen[$2]++ { printf "%s%s", sep, $3; sep = "+" }' <<<"$lists")
 ending_rows_s=$(awk '$1 == "ending_rows" { print $2 }' <<<"$ending_s")
 ending_rows_l=$(awk '$1 == "ending_rows" { print $2 }' <<<"$ending_l")
@@ -309,6 +334,7 @@ row "(n) backup: copy and check, background thread" "$(fmt "$bks")" "$(fmt "$bkl
 row "(n)   file size (MiB)" "$(mib "$(($(field "$backup_s" backup_bytes) / 1024))")" \
     "$(mib "$(($(field "$backup_l" backup_bytes) / 1024))")" "" ""
 echo "$save_rows"
+online_figures
 echo
 # (k) needs no generated folder: its own FTP server and pictures.
 echo "(k) $("$build/bench/gavelry-upload-bench" "$source_dir" 9)"
