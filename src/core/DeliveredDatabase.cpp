@@ -170,8 +170,8 @@ QByteArray withDatabasePasswords(const QByteArray &text, const QString &password
             result << PendingPasswordKey + u'=' + pending;
         written = true;
     };
-    for (const QString &text : std::as_const(lines)) {
-        const SettingsLine line(text);
+    for (const QString &raw : std::as_const(lines)) {
+        const SettingsLine line(raw);
         if (line.section) {
             if (inSection && !written)
                 writePasswords();
@@ -182,7 +182,7 @@ QByteArray withDatabasePasswords(const QByteArray &text, const QString &password
                 writePasswords();
             continue;
         }
-        result << text;
+        result << raw;
     }
     if (!written) {
         if (!sectionSeen)

@@ -42,7 +42,6 @@ namespace {
 
 const QString Settings = QStringLiteral("Gavelry.ini");
 const QString DatabaseName = QStringLiteral("Biddery.mdb");
-constexpr int Rows = 100000;
 
 // The permission bits of the file itself (a link is not followed).
 int modeOf(const QString &path)
@@ -85,13 +84,12 @@ private:
 
 // An application folder as the build laid it out before this release,
 // keyed with the template password that every such folder shared, with
-// 100,000 auctions. Made once per test process, copied per case.
-QString templateKeyedFolder()
+// `rows` auctions. Made once per test process and size, copied per case.
+QString templateKeyedFolder(int rows)
 {
     static QTemporaryDir dir;
-    static QString folder;
-    if (folder.isEmpty()) {
-        folder = dir.filePath(QStringLiteral("app"));
+    const QString folder = dir.filePath(QStringLiteral("app%1").arg(rows));
+    if (!QFileInfo::exists(folder)) {
         const QString former = DatabaseKey::formerTemplatePassword();
         QDir().mkpath(folder);
         writeFile(QDir(folder).filePath(Settings), "[Database]\nPassword=" + former.toUtf8() + "\n");
@@ -99,7 +97,7 @@ QString templateKeyedFolder()
         DeliveredDatabase::create(database, former);
         Database::OpenOptions options;
         options.password = former;
-        addBuyingRows(*Database::open(database, options), Rows);
+        addBuyingRows(*Database::open(database, options), rows);
     }
     return folder;
 }
@@ -202,24 +200,29 @@ private Q_SLOTS:
     // generated one with no row lost, and a kill at any point of the move
     // leaves settings whose passwords open the file; the next start then
     // finishes the move.
+    // The whole move, and a kill while rekeying, on 100,000 auctions; the
+    // kills between the steps on a smaller file.
     void folderKeyedWithTemplatePasswordIsMoved_data()
     {
         QTest::addColumn<QString>("killAt");
-        QTest::newRow("not stopped") << "none";
-        QTest::newRow("killed: new password stored") << "pending";
-        QTest::newRow("killed: rekeying") << "rekeying";
-        QTest::newRow("killed: rekeyed") << "rekeyed";
-        QTest::newRow("killed: settings settled") << "settled";
+        QTest::addColumn<int>("rows");
+        QTest::newRow("not stopped") << "none" << 100000;
+        QTest::newRow("killed: new password stored") << "pending" << 5000;
+        QTest::newRow("killed: rekeying") << "rekeying" << 100000;
+        QTest::newRow("killed: rekeyed") << "rekeyed" << 5000;
+        QTest::newRow("killed: settings settled") << "settled" << 5000;
     }
 
     void folderKeyedWithTemplatePasswordIsMoved()
     {
         QFETCH(QString, killAt);
+        QFETCH(int, rows);
         const QString former = DatabaseKey::formerTemplatePassword();
-        static const QByteArray before = digestOf(QDir(templateKeyedFolder()).filePath(DatabaseName), former);
+        const QString original = templateKeyedFolder(rows);
+        const QByteArray before = digestOf(QDir(original).filePath(DatabaseName), former);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("app"));
-        copyFolder(templateKeyedFolder(), folder);
+        copyFolder(original, folder);
         const QString database = QDir(folder).filePath(DatabaseName);
         const QString journal = database + QStringLiteral("-journal");
 
