@@ -401,7 +401,7 @@ private Q_SLOTS:
         QTest::newRow("table export") << "export" << "Contacts.csv";
         QTest::newRow("report as PDF") << "pdf" << "report.pdf";
         QTest::newRow("settings") << "settings" << "Gavelry.ini";
-        QTest::newRow("backup copy") << "backup" << QString(backupName + QStringLiteral(".mdb.part"));
+        QTest::newRow("copy of a backup to restore") << "restore" << "Biddery.mdb.restoring";
         QTest::newRow("backup facts") << "backup" << QString(backupName + QStringLiteral(".ini"));
     }
 
@@ -447,6 +447,13 @@ private Q_SLOTS:
             pdf.finishOffThread()();
         } else if (writer == u"settings") {
             DeploymentSettings::storeDatabasePasswords(folder.path(), QString::fromLatin1(TestAppFolder::Password));
+        } else if (writer == u"restore") {
+            const std::atomic_bool noCancel{false};
+            const QString backup = BackupStore(folder.databasePath())
+                                       .take(QString::fromLatin1(TestAppFolder::Password),
+                                             QDateTime(QDate(2026, 12, 15), QTime(9, 15)), 10, noCancel);
+            DatabaseBackup::stageRestore(folder.databasePath(), backup, QString::fromLatin1(TestAppFolder::Password),
+                                         noCancel);
         } else if (writer == u"backup") {
             const std::atomic_bool noCancel{false};
             BackupStore(folder.databasePath())
@@ -456,12 +463,8 @@ private Q_SLOTS:
 
         QCOMPARE(fileBytes(victim), victimBefore);
         QCOMPARE(modeOf(victim), victimMode);
-        if (name.endsWith(u".part")) {
-            QVERIFY(!QFileInfo::exists(target) && !isLink(target));
-        } else {
-            QVERIFY(!isLink(target));
-            QVERIFY(QFileInfo(target).isFile());
-        }
+        QVERIFY(!isLink(target));
+        QVERIFY(QFileInfo(target).isFile());
     }
 };
 
