@@ -1,9 +1,12 @@
 #include "DatabaseKey.h"
+#include "BackupStore.h"
 #include "DeliveredDatabase.h"
+#include "FileWriter.h"
 #include "RuntimeError.h"
 #include "UserFolder.h"
 #include "db/Database_p.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -38,6 +41,16 @@ Opened openWithFirstThatFits(const QString &databaseFile, const QStringList &pas
                 throw;
         }
     }
+}
+
+// Folders laid out before kept the database and its backups readable by
+// everyone, and the backups still open with the template password.
+void keepToOwner(const QString &databaseFile)
+{
+    QFile::setPermissions(databaseFile, OwnerReadWrite);
+    const QDir backups(BackupStore(databaseFile).folder());
+    for (const QString &name : backups.entryList(QDir::Files))
+        QFile::setPermissions(backups.filePath(name), OwnerReadWrite);
 }
 
 } // namespace
@@ -109,6 +122,8 @@ Opened open(const QString &appFolder, const QString &databaseFile, const Databas
     }
     reached(Step::Settled);
     opened.movedOffTemplatePassword = oldPassword == formerTemplatePassword();
+    if (opened.movedOffTemplatePassword)
+        keepToOwner(databaseFile);
     return opened;
 }
 

@@ -224,6 +224,9 @@ private Q_SLOTS:
         const QString folder = dir.filePath(QStringLiteral("app"));
         copyFolder(original, folder);
         const QString database = QDir(folder).filePath(DatabaseName);
+        // As the build left it: readable by everyone.
+        QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                    | QFile::ReadOther));
         const QString journal = database + QStringLiteral("-journal");
 
         QElapsedTimer took;
@@ -264,6 +267,8 @@ private Q_SLOTS:
         QCOMPARE(opened.password.size(), 24);
         QVERIFY(!opensWith(database, former));
         QCOMPARE(modeOf(QDir(folder).filePath(Settings)), 0600);
+        if (opened.movedOffTemplatePassword)
+            QCOMPARE(modeOf(database), 0600);
         QVERIFY(!QFileInfo::exists(journal));
         QCOMPARE(digestOf(database, opened.password), before);
         qInfo("%s, checked: %lld ms", qPrintable(killAt), took.elapsed());
@@ -281,8 +286,11 @@ private Q_SLOTS:
         DeliveredDatabase::create(database, former);
         const std::atomic_bool noCancel{false};
         const QString backup = BackupStore(database).take(former, QDateTime(QDate(2026, 12, 15), QTime(9, 15)), 10, noCancel);
+        // As earlier releases left backups: readable by everyone.
+        QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         const DatabaseKey::Opened opened = DatabaseKey::open(folder, database, {});
         QVERIFY(opened.movedOffTemplatePassword);
+        QCOMPARE(modeOf(backup), 0600);
 
         const QString staged = DatabaseBackup::stageRestore(database, backup, opened.password, noCancel);
 
