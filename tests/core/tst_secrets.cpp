@@ -267,8 +267,7 @@ private Q_SLOTS:
         QCOMPARE(opened.password.size(), 24);
         QVERIFY(!opensWith(database, former));
         QCOMPARE(modeOf(QDir(folder).filePath(Settings)), 0600);
-        if (opened.movedOffTemplatePassword)
-            QCOMPARE(modeOf(database), 0600);
+        QCOMPARE(modeOf(database), 0600);
         QVERIFY(!QFileInfo::exists(journal));
         QCOMPARE(digestOf(database, opened.password), before);
         qInfo("%s, checked: %lld ms", qPrintable(killAt), took.elapsed());
