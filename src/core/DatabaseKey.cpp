@@ -114,6 +114,11 @@ Opened open(const QString &appFolder, const QString &databaseFile, const Databas
             return opened;
         reached(Step::Rekeyed);
     }
+    const bool offTemplatePassword = oldPassword == formerTemplatePassword();
+    // Before the old password is dropped, so that a start after a kill
+    // still does it.
+    if (offTemplatePassword)
+        keepToOwner(databaseFile);
     try {
         DeploymentSettings::storeDatabasePasswords(appFolder, newPassword);
     } catch (const RuntimeError &) {
@@ -121,9 +126,7 @@ Opened open(const QString &appFolder, const QString &databaseFile, const Databas
         return opened;
     }
     reached(Step::Settled);
-    opened.movedOffTemplatePassword = oldPassword == formerTemplatePassword();
-    if (opened.movedOffTemplatePassword)
-        keepToOwner(databaseFile);
+    opened.movedOffTemplatePassword = offTemplatePassword;
     return opened;
 }
 
