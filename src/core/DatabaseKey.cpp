@@ -106,6 +106,7 @@ Opened open(const QString &appFolder, const QString &databaseFile, const Databas
         try {
             rekey(databaseFile, oldPassword, newPassword);
         } catch (const RuntimeError &) {
+            // Whether it happened is seen by opening the file again.
         }
         opened = openWithFirstThatFits(databaseFile, passwords, options);
         // Not rekeyed (a file in use or write-protected): the next start
