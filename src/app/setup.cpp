@@ -1,14 +1,17 @@
-// Lays out an application folder: copies the deployment settings and makes
+// Lays out an application folder: writes the deployment settings from the
+// template with a database password generated for this folder, and makes
 // the delivered database, each only when it is missing. A user's database
 // is never touched.
-#include "core/DeliveredDatabase.h"
 #include "core/FileWriter.h"
 #include "core/RuntimeError.h"
+#include "core/UserFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
+
+#include <sys/stat.h>
 
 using namespace gavelry;
 
@@ -20,36 +23,19 @@ int main(int argc, char *argv[])
         err << "usage: gavelry-setup APP_FOLDER GAVELRY_INI_TEMPLATE\n";
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.absolutePath());
-
-    const QString ini = folder.filePath(QStringLiteral("Gavelry.ini"));
-    if (!QFile::exists(ini)) {
-        QFile iniTemplate(QString::fromLocal8Bit(argv[2]));
-        try {
-            if (!iniTemplate.open(QIODevice::ReadOnly))
-                raiseFileAccess(iniTemplate.fileName(), iniTemplate.errorString());
-            // One that another run of this tool made meanwhile is as good.
-            writeNewFile(ini, iniTemplate.readAll(), iniTemplate.permissions());
-        } catch (const RuntimeError &e) {
-            err << "cannot write " << ini << ": " << e.description << "\n";
-            return 1;
-        }
-    }
-
-    const QString database = folder.filePath(QStringLiteral("Biddery.mdb"));
-    if (QFile::exists(database))
-        return 0;
-    const QString password = DeploymentSettings::databasePassword(folder.absolutePath());
-    if (password.isEmpty()) {
-        err << "no [Database] Password in " << ini << "\n";
-        return 1;
-    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString database = QDir(folder).filePath(QStringLiteral("Biddery.mdb"));
     try {
-        if (!DeliveredDatabase::createIfMissing(database, password))
-            return 0; // made meanwhile by another run
+        const bool newSettings = !QFile::exists(QDir(folder).filePath(QStringLiteral("Gavelry.ini")));
+        makeOwnerOnlyFolder(folder);
+        // The folder of new settings is new to Gavelry (the build may have
+        // made it, for the program): only its owner may look into it.
+        if (newSettings)
+            ::chmod(QFile::encodeName(folder).constData(), 0700);
+        if (!UserFolder::makeSettingsAndDatabase(folder, QString::fromLocal8Bit(argv[2])))
+            return 0; // there already, or made meanwhile by another run
     } catch (const RuntimeError &e) {
-        err << "cannot make " << database << ": " << e.description << "\n";
+        err << "cannot lay out " << folder << ": " << e.description << "\n";
         return 1;
     }
     QTextStream(stdout) << "Made the delivered database " << database << "\n";

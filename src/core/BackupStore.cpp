@@ -1,5 +1,6 @@
 #include "BackupStore.h"
 #include "AppContext.h"
+#include "FileWriter.h"
 #include "RuntimeError.h"
 #include "UserSettings.h"
 #include "db/DatabaseBackup.h"
@@ -28,17 +29,16 @@ QString factsFileOf(const QString &backup)
 void writeFacts(const QString &backup, const QDateTime &taken, qint64 sequence,
                 const DatabaseBackup::SourceState &source, const QHash<QString, qint64> &rows)
 {
-    const QString factsFile = factsFileOf(backup);
-    QSettings facts(factsFile, QSettings::IniFormat);
-    facts.setValue(QStringLiteral("taken"), taken.toString(Qt::ISODateWithMs));
-    facts.setValue(QStringLiteral("sequence"), sequence);
-    facts.setValue(QStringLiteral("source/bytes"), source.bytes);
-    facts.setValue(QStringLiteral("source/modified"), source.modified.toMSecsSinceEpoch());
+    // Written as QSettings reads it, but owner-only and never through a
+    // link (QSettings would follow one, with the umask's permissions).
+    QString text = QStringLiteral("[General]\ntaken=%1\nsequence=%2\n\n[source]\nbytes=%3\nmodified=%4\n\n[rows]\n")
+                       .arg(taken.toString(Qt::ISODateWithMs))
+                       .arg(sequence)
+                       .arg(source.bytes)
+                       .arg(source.modified.toMSecsSinceEpoch());
     for (auto it = rows.cbegin(); it != rows.cend(); ++it)
-        facts.setValue(QStringLiteral("rows/") + it.key(), it.value());
-    facts.sync();
-    if (facts.status() != QSettings::NoError)
-        raiseFileAccess(factsFile, QStringLiteral("it cannot be written"));
+        text += QStringLiteral("%1=%2\n").arg(it.key()).arg(it.value());
+    writeWholeFile(factsFileOf(backup), text.toUtf8(), OwnerReadWrite);
 }
 
 } // namespace
@@ -76,8 +76,7 @@ void BackupStore::setKeepCount(int count)
 QString BackupStore::take(const QString &password, const QDateTime &now, int keep, const std::atomic_bool &cancel,
                           const std::function<void(qint64 done, qint64 total)> &progress)
 {
-    if (!QDir().mkpath(m_folder))
-        raiseFileAccess(m_folder, QStringLiteral("the folder cannot be made"));
+    makeOwnerOnlyFolder(m_folder);
     const QList<BackupEntry> backups = list();
     if (unchanged(backups))
         return {};

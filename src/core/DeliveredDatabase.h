@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace gavelry {
 
@@ -20,7 +21,19 @@ bool createIfMissing(const QString &path, const QString &password);
 
 // Gavelry.ini in the application folder: deployment settings.
 namespace DeploymentSettings {
+// [Database] Password. Gavelry never makes or opens a database without a
+// password: a missing or empty one raises 380 naming the file.
 QString databasePassword(const QString &appFolder);
+// The passwords to try, in order: Password and, while a change of
+// password is under way, PendingPassword (the one the file is moving
+// to). Raises as databasePassword().
+QStringList databasePasswords(const QString &appFolder);
+// The settings `text` with [Database] Password set to `password` and
+// PendingPassword to `pending` (removed when empty); every other line kept.
+QByteArray withDatabasePasswords(const QByteArray &text, const QString &password, const QString &pending = QString());
+// Replaces the folder's Gavelry.ini in one step with its text given those
+// passwords (owner-only). Raises 75 when it cannot be written.
+void storeDatabasePasswords(const QString &appFolder, const QString &password, const QString &pending = QString());
 // The address of the product's web page that a listing page's footer links
 // to ([Listing] ProductPage); the built-in address when the key is missing,
 // since an existing Gavelry.ini is never replaced by a newer template.

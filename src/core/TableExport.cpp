@@ -1,11 +1,10 @@
 #include "TableExport.h"
 #include "DateText.h"
+#include "FileWriter.h"
 #include "RuntimeError.h"
 #include "db/Database.h"
 #include "db/RecordSet.h"
 #include "db/SqlText.h"
-
-#include <QSaveFile>
 
 namespace gavelry {
 
@@ -35,7 +34,7 @@ TableExport::TableExport(std::shared_ptr<Database> database, const QString &tabl
                      ->field(0)
                      .toInt64();
 
-    m_file = std::make_unique<QSaveFile>(path);
+    m_file = std::make_unique<ReplacingFile>(path);
     if (!m_file->open(QIODevice::WriteOnly))
         raiseFileAccess(path, m_file->errorString());
     write(QByteArray("\xEF\xBB\xBF") + record(m_columns));
@@ -67,7 +66,7 @@ bool TableExport::writeMore(int rows)
     m_rowsWritten += block.size();
     if (block.size() < rows) {
         if (!m_file->commit()) {
-            const QString path = m_file->fileName();
+            const QString path = m_file->target();
             const QString reason = m_file->errorString();
             m_file.reset();
             raiseFileAccess(path, reason);
@@ -89,7 +88,7 @@ void TableExport::write(const QByteArray &bytes)
     if (!m_file)
         raise(ErrorCode::PathFileAccess, QStringLiteral("The export was cancelled."));
     if (m_file->write(bytes) != bytes.size()) {
-        const QString path = m_file->fileName();
+        const QString path = m_file->target();
         const QString reason = m_file->errorString();
         cancel();
         raiseFileAccess(path, reason);

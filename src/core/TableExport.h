@@ -8,11 +8,10 @@
 
 #include <memory>
 
-class QSaveFile;
-
 namespace gavelry {
 
 class Database;
+class ReplacingFile;
 
 // One of the user's tables written as CSV for a spreadsheet: RFC 4180
 // (fields quoted when they hold a quote, a comma or a line break; CR LF
@@ -62,7 +61,7 @@ private:
     QString m_table;
     QString m_select;
     QStringList m_columns;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<ReplacingFile> m_file;
     qint64 m_rowCount = 0;
     qint64 m_rowsWritten = 0;
     qint64 m_lastRowid = 0;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace gavelry::UserFolder {
@@ -22,16 +21,6 @@ QByteArray contentsOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         raiseFileAccess(path, file.errorString());
     return file.readAll();
-}
-
-// The template's [Database] Password line carries the shared password the
-// build uses; a user's copy gets his own.
-QByteArray settingsWithPassword(const QString &templatePath, const QString &password)
-{
-    QString text = QString::fromUtf8(contentsOf(templatePath));
-    static const QRegularExpression line(QStringLiteral("^Password=.*$"), QRegularExpression::MultilineOption);
-    text.replace(line, QStringLiteral("Password=") + password);
-    return text.toUtf8();
 }
 
 } // namespace
@@ -59,16 +48,21 @@ QString randomPassword()
 void layOut(const QString &folder, const QString &dataFolder)
 {
     const QDir target(folder);
-    if (!QDir().mkpath(folder))
-        raiseFileAccess(folder, QStringLiteral("The folder cannot be made."));
+    makeOwnerOnlyFolder(folder);
     const QDir shared(dataFolder);
     for (const QString &name : shared.entryList(QDir::Files)) {
         if (name == SettingsFile || QFile::exists(target.filePath(name)))
             continue;
         // Installed files are read-only; the user's copies are his. One that
         // another start made meanwhile is as good.
-        writeNewFile(target.filePath(name), contentsOf(shared.filePath(name)), QFile::ReadOwner | QFile::WriteOwner);
+        writeNewFile(target.filePath(name), contentsOf(shared.filePath(name)), OwnerReadWrite);
     }
+    makeSettingsAndDatabase(folder, shared.filePath(SettingsFile));
+}
+
+bool makeSettingsAndDatabase(const QString &folder, const QString &settingsTemplate)
+{
+    const QDir target(folder);
     // Another start may lay out the same folder at the same time: neither
     // file is ever replaced, so the settings written first stand and the
     // database is made with their password, by whichever start is first.
@@ -81,10 +75,11 @@ void layOut(const QString &folder, const QString &dataFolder)
         // make a new password for one that exists.
         if (hadDatabase)
             raiseFileAccess(settings, QStringLiteral("The settings of the existing database are missing."));
-        writeNewFile(settings, settingsWithPassword(shared.filePath(SettingsFile), randomPassword()),
-                     QFile::ReadOwner | QFile::WriteOwner);
+        // The template holds no password: every folder gets one of its own.
+        writeNewFile(settings, DeploymentSettings::withDatabasePasswords(contentsOf(settingsTemplate), randomPassword()),
+                     OwnerReadWrite);
     }
-    DeliveredDatabase::createIfMissing(database, DeploymentSettings::databasePassword(folder));
+    return DeliveredDatabase::createIfMissing(database, DeploymentSettings::databasePassword(folder));
 }
 
 } // namespace gavelry::UserFolder

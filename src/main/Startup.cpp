@@ -4,6 +4,7 @@
 #include "core/BackupJob.h"
 #include "core/BackupStore.h"
 #include "core/Clock.h"
+#include "core/DatabaseKey.h"
 #include "core/DateText.h"
 #include "core/DeliveredDatabase.h"
 #include "core/ErrorTrap.h"
@@ -28,10 +29,10 @@ namespace gavelry {
 
 namespace {
 
-// The password comes from Gavelry.ini. Without the file the key would be
-// empty and the open would fail as a wrong password, which sends the user
-// looking in the wrong place: name the missing file instead.
-QString deploymentPassword()
+// The password comes from Gavelry.ini. Without the file the open would
+// fail as a wrong password, which sends the user looking in the wrong
+// place: name the missing file instead.
+DatabaseKey::Opened openDatabase(const QString &databaseFile)
 {
     const QString settingsFile = AppContext::appFile(QStringLiteral("Gavelry.ini"));
     if (!QFileInfo::exists(settingsFile))
@@ -39,7 +40,16 @@ QString deploymentPassword()
               QStringLiteral("The settings file '%1' is missing. It holds the database password; "
                              "restore it from your backup to open your auctions.")
                   .arg(QDir::toNativeSeparators(settingsFile)));
-    return DeploymentSettings::databasePassword(AppContext::appFolder());
+    const DatabaseKey::Opened opened = DatabaseKey::open(AppContext::appFolder(), databaseFile, {});
+    if (opened.movedOffTemplatePassword)
+        showMessage(QStringLiteral("Your database was encrypted with the password that came with Gavelry, which "
+                                   "anyone can read. It now has a password of its own, made at random for it and kept "
+                                   "in '%1'. Keep a copy of that file with your backups: the database cannot be "
+                                   "opened without it. Backups taken before now keep the old password until one is "
+                                   "restored, which gives it the new one.")
+                        .arg(QDir::toNativeSeparators(settingsFile)),
+                    MsgIcon::Information);
+    return opened;
 }
 
 QString readOnlyDatabaseText(const QString &databaseFile)
@@ -88,11 +98,10 @@ MainWindow *startUp()
 
     const bool started = trapped([&] {
         const QString databaseFile = AppContext::appFile(QStringLiteral("Biddery.mdb"));
-        Database::OpenOptions options;
-        options.password = deploymentPassword();
+        const DatabaseKey::Opened opened = openDatabase(databaseFile);
         // Brought up to date before anything reads it; a refused file is not kept.
-        const auto database = Database::open(databaseFile, options);
-        if (!backUp(database, databaseFile, options.password))
+        const auto &database = opened.database;
+        if (!backUp(database, databaseFile, opened.password))
             return;
         SchemaUpgrade::run(database);
         context.databaseHandle = database;

@@ -1,11 +1,11 @@
 #include "ThemeImages.h"
 #include "core/AppContext.h"
+#include "core/FileWriter.h"
 #include "core/RuntimeError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace gavelry::ThemeImages {
 
@@ -29,7 +29,7 @@ void writeCopy(const QString &source, const QString &target)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         raiseFileAccess(source, in.errorString());
-    QSaveFile out(target);
+    ReplacingFile out(target);
     if (!out.open(QIODevice::WriteOnly))
         raiseFileAccess(target, out.errorString());
     while (!in.atEnd()) {

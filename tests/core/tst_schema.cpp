@@ -314,7 +314,9 @@ private Q_SLOTS:
         QTest::newRow("quoted, blanks, comments, other sections")
             << QByteArray("; settings\n[Other]\nPassword=wrong\n\n[ database ]\n  password = \"x y z\" \n")
             << QStringLiteral("x y z");
+        // Never an empty key, which would mean an unencrypted file.
         QTest::newRow("no such key") << QByteArray("[Database]\nKey=1\n") << QString();
+        QTest::newRow("empty") << QByteArray("[Database]\nPassword=\n") << QString();
     }
 
     void deploymentPassword()
@@ -322,6 +324,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, ini);
         QFETCH(QString, password);
         writeFile(m_folder->file(QStringLiteral("Gavelry.ini")), ini);
+        if (password.isEmpty()) {
+            QCOMPARE(errorCodeOf([&] { DeploymentSettings::databasePassword(m_folder->path()); }),
+                     ErrorCode::InvalidPropertyValue);
+            return;
+        }
         QCOMPARE(DeploymentSettings::databasePassword(m_folder->path()), password);
     }
 
@@ -342,16 +349,19 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString app = dir.filePath(QStringLiteral("app"));
         const QString iniTemplate = dir.filePath(QStringLiteral("Gavelry.ini.template"));
-        const QByteArray ini("[Database]\nPassword=Setup42\n");
-        writeFile(iniTemplate, ini);
+        writeFile(iniTemplate, QByteArray("; mine\n[Database]\nPassword=\n"));
         const QString database = QDir(app).filePath(QStringLiteral("Biddery.mdb"));
 
         Run run = setupTool(app, iniTemplate);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        // The template with a password generated for this folder.
+        const QString password = DeploymentSettings::databasePassword(app);
+        QCOMPARE(password.size(), 24);
+        const QByteArray ini = "; mine\n[Database]\nPassword=" + password.toUtf8() + '\n';
         QCOMPARE(fileBytes(QDir(app).filePath(QStringLiteral("Gavelry.ini"))), ini);
         {
             Database::OpenOptions options;
-            options.password = QStringLiteral("Setup42");
+            options.password = password;
             auto db = Database::open(database, options);
             QCOMPARE(db->userVersion(), SchemaUpgrade::newestVersion());
             QCOMPARE(db->openRecordSet(QStringLiteral("userinfo"))->recordCount(), 1);
@@ -380,11 +390,15 @@ private Q_SLOTS:
         const QByteArray notes("not a database, but the user's file\n");
         writeFile(database, notes);
         const QString iniTemplate = dir.filePath(QStringLiteral("Gavelry.ini.template"));
-        writeFile(iniTemplate, QByteArray("[Database]\nPassword=Setup42\n"));
+        writeFile(iniTemplate, QByteArray("[Database]\nPassword=\n"));
 
+        // Settings with a new password would lock the existing file out:
+        // none are made, and the setup says why.
         const Run run = setupTool(app, iniTemplate);
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("settings of the existing database are missing")), qPrintable(run.err));
         QCOMPARE(fileBytes(database), notes);
+        QVERIFY(!QFileInfo::exists(QDir(app).filePath(QStringLiteral("Gavelry.ini"))));
     }
 
     // First starts of an installed program at the same moment (a double
@@ -448,7 +462,7 @@ private Q_SLOTS:
                          run.readAllStandardError().constData());
             }
             Database::OpenOptions options;
-            options.password = QStringLiteral("Setup42");
+            options.password = DeploymentSettings::databasePassword(app);
             QCOMPARE(Database::open(QDir(app).filePath(QStringLiteral("Biddery.mdb")), options)->userVersion(),
                      SchemaUpgrade::newestVersion());
             QCOMPARE(QDir(app).entryList(QDir::Files | QDir::Hidden),
@@ -456,12 +470,16 @@ private Q_SLOTS:
         }
     }
 
+    // Settings already in the folder without a password: no database is
+    // made (it would be an unencrypted one).
     void setupWithoutPasswordMakesNothing()
     {
         QTemporaryDir dir;
         const QString app = dir.filePath(QStringLiteral("app"));
+        QVERIFY(QDir().mkpath(app));
+        writeFile(QDir(app).filePath(QStringLiteral("Gavelry.ini")), QByteArray("[Database]\n"));
         const QString iniTemplate = dir.filePath(QStringLiteral("Gavelry.ini.template"));
-        writeFile(iniTemplate, QByteArray("[Database]\n"));
+        writeFile(iniTemplate, QByteArray("[Database]\nPassword=\n"));
         const Run run = setupTool(app, iniTemplate);
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.err.contains(QStringLiteral("Password")));

@@ -10,6 +10,7 @@
 #include "support/TestData.h"
 
 #include "core/AppContext.h"
+#include "core/DatabaseKey.h"
 #include "core/DeliveredDatabase.h"
 #include "core/ErrorTrap.h"
 #include "core/SchemaUpgrade.h"
@@ -396,6 +397,9 @@ private Q_SLOTS:
         QTest::newRow("zero-length file") << QStringLiteral("truncate") << ErrorCode::NotADatabase;
         QTest::newRow("wrong password") << QStringLiteral("password") << ErrorCode::NotADatabase;
         QTest::newRow("no Gavelry.ini") << QStringLiteral("noini") << ErrorCode::FileNotFound;
+        QTest::newRow("no password in Gavelry.ini") << QStringLiteral("nopassword") << ErrorCode::InvalidPropertyValue;
+        QTest::newRow("empty password in Gavelry.ini") << QStringLiteral("emptypassword")
+                                                       << ErrorCode::InvalidPropertyValue;
         QTest::newRow("made by a newer Gavelry") << QStringLiteral("newer") << ErrorCode::NotADatabase;
     }
 
@@ -418,6 +422,10 @@ private Q_SLOTS:
             ini.write("[Database]\nPassword=Tst124\n");
         } else if (damage == u"noini") {
             QVERIFY(QFile::remove(folder.file(QStringLiteral("Gavelry.ini"))));
+        } else if (damage == u"nopassword" || damage == u"emptypassword") {
+            QFile ini(folder.file(QStringLiteral("Gavelry.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(damage == u"nopassword" ? "[Database]\n" : "[Database]\nPassword=\n");
         } else if (damage == u"newer") {
             folder.openSecondConnection()->execute(
                 QStringLiteral("PRAGMA user_version = %1").arg(SchemaUpgrade::newestVersion() + 1));
@@ -441,9 +449,10 @@ private Q_SLOTS:
         QCOMPARE(message.icon, MsgIcon::None);
         const QString prefix = QStringLiteral("Gavelry 2.1 Error # %1:").arg(code);
         QVERIFY2(message.text.startsWith(prefix) && message.text.size() > prefix.size(), qPrintable(message.text));
-        // A missing settings file is named, not taken for a wrong password;
-        // every fault of the database names the database.
-        if (damage == u"noini")
+        // A missing settings file, or one without a password, is named, not
+        // taken for a wrong password; every fault of the database names the
+        // database.
+        if (damage == u"noini" || damage == u"nopassword" || damage == u"emptypassword")
             QVERIFY2(message.text.contains(folder.file(QStringLiteral("Gavelry.ini"))), qPrintable(message.text));
         else
             QVERIFY2(message.text.contains(QDir::toNativeSeparators(folder.databasePath())), qPrintable(message.text));
@@ -482,6 +491,37 @@ private Q_SLOTS:
         QCOMPARE(AppContext::instance().preferences->EbayUserID.toText(), QStringLiteral("ada-sells"));
         QCOMPARE(db->openRecordSet(QStringLiteral("SELECT SMTPSecurity FROM userinfo"))->field(0).toText(),
                  QStringLiteral("none"));
+        QCOMPARE(main->dataSource(2)->recordset()->field(QStringLiteral("ID")).toText(), QStringLiteral("0042"));
+    }
+
+    // A folder laid out by an earlier build, keyed with the template
+    // password anyone could read, is moved to a password of its own at
+    // start-up, with nothing asked; the user is told where it is kept.
+    void startUpMovesAFolderOffTheTemplatePassword()
+    {
+        TestAppFolder folder;
+        const QString former = DatabaseKey::formerTemplatePassword();
+        QVERIFY(QFile::remove(folder.databasePath()));
+        {
+            auto db = Database::create(folder.databasePath(), former);
+            db->executeScript(QStringLiteral("BEGIN;\n") + DeliveredDatabase::schemaSql() + u'\n'
+                              + DeliveredDatabase::rowsSql() + QStringLiteral("\nCOMMIT;"));
+            SchemaUpgrade::run(db);
+            db->execute(QStringLiteral("INSERT INTO buying ([ID]) VALUES ('0042')"));
+        }
+        DeploymentSettings::storeDatabasePasswords(folder.path(), former);
+        AppContext::setAppFolder(folder.path());
+
+        QPointer<MainWindow> main = startUp();
+
+        QVERIFY(main);
+        QCOMPARE(m_platform->messages.size(), 1);
+        const ScriptedPlatform::Message &message = m_platform->messages.first();
+        QVERIFY2(message.text.contains(folder.file(QStringLiteral("Gavelry.ini"))), qPrintable(message.text));
+        QCOMPARE(message.icon, MsgIcon::Information);
+        const QString password = DeploymentSettings::databasePassword(folder.path());
+        QVERIFY(password != former);
+        QCOMPARE(DeploymentSettings::databasePasswords(folder.path()), QStringList{password});
         QCOMPARE(main->dataSource(2)->recordset()->field(QStringLiteral("ID")).toText(), QStringLiteral("0042"));
     }
 

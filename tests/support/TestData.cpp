@@ -104,19 +104,19 @@ void addBuyingRows(Database &db, int rows, const QString &item)
 
 namespace {
 
-std::shared_ptr<Database> openReading(const QString &file)
+std::shared_ptr<Database> openReading(const QString &file, const QString &password)
 {
     Database::OpenOptions options;
     options.readOnly = true;
-    options.password = QString::fromLatin1(TestAppFolder::Password);
+    options.password = password.isEmpty() ? QString::fromLatin1(TestAppFolder::Password) : password;
     return Database::open(file, options);
 }
 
 } // namespace
 
-QByteArray tableDigest(const QString &file, const QString &table)
+QByteArray tableDigest(const QString &file, const QString &table, const QString &password)
 {
-    const auto rs = openReading(file)->openRecordSet(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table),
+    const auto rs = openReading(file, password)->openRecordSet(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table),
                                                      RecordSetType::Snapshot);
     QCryptographicHash digest(QCryptographicHash::Sha256);
     for (const auto &row : rs->getRows()) {
@@ -127,9 +127,9 @@ QByteArray tableDigest(const QString &file, const QString &table)
     return digest.result().toHex();
 }
 
-QString integrityCheck(const QString &file)
+QString integrityCheck(const QString &file, const QString &password)
 {
-    const auto rs = openReading(file)->openRecordSet(QStringLiteral("PRAGMA integrity_check"), RecordSetType::Snapshot);
+    const auto rs = openReading(file, password)->openRecordSet(QStringLiteral("PRAGMA integrity_check"), RecordSetType::Snapshot);
     QStringList lines;
     for (const auto &row : rs->getRows())
         lines << row.value(0).displayText();

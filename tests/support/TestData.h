@@ -60,10 +60,11 @@ namespace gavelry::test {
 // file of many pages in a second or two.
 void addBuyingRows(Database &db, int rows, const QString &item = QStringLiteral("Tin robot"));
 // Every row of `table` of the database file, in rowid order, as one digest
-// (its own connection, the test password): equal digests, equal rows.
-QByteArray tableDigest(const QString &file, const QString &table);
+// (its own connection, the test password unless another is given): equal
+// digests, equal rows.
+QByteArray tableDigest(const QString &file, const QString &table, const QString &password = {});
 // What PRAGMA integrity_check says of the file, its lines joined.
-QString integrityCheck(const QString &file);
+QString integrityCheck(const QString &file, const QString &password = {});
 // Zeroes `bytes` bytes across the middle of a file, off the page
 // boundaries, as a failing disk might: the pages hit no longer decrypt.
 void zeroMiddle(const QString &path, int bytes = 2048);

@@ -37,13 +37,17 @@ QHash<QString, std::weak_ptr<Database>> &registry()
     return handles;
 }
 
+// Without a key SQLite would read and write a plain, unencrypted file.
+// Gavelry never does: no password is refused like a wrong one.
+void requirePassword(const QString &password)
+{
+    if (password.isEmpty())
+        raise(ErrorCode::NotADatabase, QStringLiteral("No password: Gavelry opens and makes only encrypted databases."));
+}
+
 void applyKey(sqlite3 *db, const QString &password)
 {
-    // No password: the file is read as a plain one, so an encrypted file
-    // fails at the first read like a wrong password (3343). SQLCipher itself
-    // refuses an empty key with a meaningless "not an error".
-    if (password.isEmpty())
-        return;
+    requirePassword(password);
     const QByteArray key = password.toUtf8();
     const int rc = sqlite3_key(db, key.constData(), int(key.size()));
     if (rc != SQLITE_OK)
@@ -149,11 +153,13 @@ bool Database::isIdle() const
 
 std::shared_ptr<Database> Database::create(const QString &path, const QString &password)
 {
+    requirePassword(password);
     // The file is made here, in one step that fails when it exists: one
     // that another program made a moment ago is never opened and written
     // as if it were new. (SQLite takes an empty file for a new database;
     // any other failure is left to SQLite's open, which reports it as usual.)
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Owner-only, and so is its journal: SQLite gives it the file's mode.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno == EEXIST)
         raise(ErrorCode::CannotOpenFile, QStringLiteral("The file '%1' already exists.").arg(path));
     if (fd >= 0)

@@ -2,6 +2,8 @@
 #include "Database.h"
 #include "Database_p.h"
 #include "SqlText.h"
+#include "../DatabaseKey.h"
+#include "../FileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,9 +129,9 @@ SourceState snapshot(const QString &databaseFile, const QString &password, const
     // for it, unless it is cancelled meanwhile.
     sqlite3_busy_handler(db, &waitUnlessCancelled, const_cast<std::atomic_bool *>(&cancel));
 
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        raiseFileAccess(target, out.errorString());
+    // Owner-only, as the database: the copy opens with the same password.
+    QFile out;
+    openNewOwnerOnly(out, target);
     auto removePartial = qScopeGuard([&out] { out.remove(); });
     SourceState state;
     qint64 version = -1;
@@ -212,7 +214,17 @@ QString stageRestore(const QString &databaseFile, const QString &backup, const Q
 {
     const QString staged = restoreStagingFile(databaseFile);
     auto removeStaged = qScopeGuard([&staged] { QFile::remove(staged); });
-    snapshot(backup, password, staged, cancel);
+    try {
+        snapshot(backup, password, staged, cancel);
+    } catch (const RuntimeError &error) {
+        // A backup taken before the folder was moved off the former
+        // template password: its copy takes the folder's password.
+        const QString former = DatabaseKey::formerTemplatePassword();
+        if (error.code != ErrorCode::NotADatabase || password == former)
+            throw;
+        snapshot(backup, former, staged, cancel);
+        DatabaseKey::rekey(staged, former, password);
+    }
     verify(staged, password, {}, &cancel);
     removeStaged.dismiss();
     return staged;

@@ -56,8 +56,10 @@ QHash<QString, qint64> verify(const QString &file, const QString &password, cons
 
 // Copies `backup` beside the database (restoreStagingFile) and checks the
 // copy as verify() does: what takes the database's place is whole and
-// opens with the password. Raises as verify() and snapshot() do; nothing
-// is left behind then. Returns the copy's path.
+// opens with the password. A backup that opens only with the former
+// template password (taken before the folder was moved off it) is rekeyed
+// to the password in its copy. Raises as verify() and snapshot() do;
+// nothing is left behind then. Returns the copy's path.
 QString stageRestore(const QString &databaseFile, const QString &backup, const QString &password,
                      const std::atomic_bool &cancel);
 QString restoreStagingFile(const QString &databaseFile);

@@ -94,9 +94,7 @@ void ReportPdfFile::abandon()
         m_painter.end();
     m_writer.reset();
     if (m_file.isOpen()) {
-        // commit() after cancelWriting() removes the temporary file at once.
         m_file.cancelWriting();
-        m_file.commit();
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "ReportDefinition.h"
 #include "ReportPageSink.h"
+#include "core/FileWriter.h"
 
 #include <QPainter>
-#include <QSaveFile>
 #include <QString>
 
 #include <memory>
@@ -14,7 +14,7 @@ class QPdfWriter;
 namespace gavelry {
 
 // A report written as PDF, page by page, into a temporary file beside the
-// target that replaces it only when the last page is done (QSaveFile): a
+// target that replaces it only when the last page is done (ReplacingFile): a
 // cancelled or failed export leaves the target as it was.
 class ReportPdfFile : public ReportPageSink
 {
@@ -34,7 +34,7 @@ private:
     QString m_path;
     QString m_title;
     ReportPageSetup m_page;
-    QSaveFile m_file;
+    ReplacingFile m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QPainter m_painter;
     int m_pagesSinceWriteback = 0;
