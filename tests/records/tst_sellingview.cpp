@@ -515,18 +515,23 @@ private Q_SLOTS:
 
     // A row stored by File > New > Seller with its amounts left empty, then
     // opened from the list (which puts zeros into the empty amounts) and
-    // deleted: no message, the view shows the list's last row, or closes
-    // with "No More Records" when no row is left.
+    // deleted, also with a title typed first: no message, the view shows
+    // the list's last row, or closes with "No More Records" when no row is
+    // left.
     void deleteARowOpenedWithZerosPutIn_data()
     {
         QTest::addColumn<QStringList>("others");
-        QTest::newRow("among others") << QStringList{QStringLiteral("A"), QStringLiteral("B")};
-        QTest::newRow("the only row") << QStringList();
+        QTest::addColumn<QString>("typed"); // into the title box before Delete
+        const QStringList ab{QStringLiteral("A"), QStringLiteral("B")};
+        QTest::newRow("among others") << ab << QString();
+        QTest::newRow("among others, title typed") << ab << QStringLiteral("Lamp");
+        QTest::newRow("the only row") << QStringList() << QString();
     }
 
     void deleteARowOpenedWithZerosPutIn()
     {
         QFETCH(QStringList, others);
+        QFETCH(QString, typed);
         Fixture f;
         f.addAuctions(others);
         MainWindow *window = f.loadMainWindow();
@@ -546,6 +551,7 @@ private Q_SLOTS:
             QVERIFY(view);
             QCOMPARE(view->idTB->text(), QStringLiteral("S-NEW"));
             QCOMPARE(amounts(*view), QStringList(3, QStringLiteral("0.00")));
+            QTest::keyClicks(view->titleTB, typed);
             click(view, QStringLiteral("cmdDelete"));
             if (others.isEmpty()) {
                 QCOMPARE(f.platform->messageTexts(), QStringList{QStringLiteral("No More Records")});
