@@ -185,7 +185,7 @@ void Commands::newSellerAuction()
         SellingView view(m_window);
         view.datPrimaryRS()->setRecordset(rs);
         rs->addNew();
-        view.locationTB->setText(userLocation());
+        view.datPrimaryRS()->preset(view.locationTB, userLocation());
         view.exec();
     });
 }

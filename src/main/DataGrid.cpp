@@ -156,6 +156,13 @@ void DataGrid::selectCurrentRow()
         const QModelIndex index = m_model->index(row, qMax(0, m_view->currentIndex().column()));
         m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
                                                              | QItemSelectionModel::Rows);
+        // After a requery the view's scroll range is still that of the rows
+        // before, until it lays out the new ones: it does so now, so that the
+        // current row shows wherever it stands.
+        if (m_view->isVisible()) {
+            m_view->doItemsLayout();
+            m_view->scrollTo(index);
+        }
     } else {
         m_view->selectionModel()->clearSelection();
     }
@@ -167,7 +174,9 @@ void DataGrid::onCurrentRowChanged(int row)
     if (m_syncing || !m_source || !m_source->recordset() || row < 0)
         return;
     const auto rs = m_source->recordset();
-    if (row == rs->absolutePosition())
+    // The line of a deleted row goes, and the selection with it; where the
+    // cursor goes next is for whoever deleted the row to say.
+    if (row == rs->absolutePosition() || rs->currentDeleted())
         return;
     try {
         rs->setAbsolutePosition(row);

@@ -8,8 +8,8 @@
 #include "core/DateText.h"
 #include "core/ErrorTrap.h"
 #include "core/UserSettings.h"
-#include "core/Money.h"
 #include "core/db/RecordSource.h"
+#include "core/ui/StatusLabel.h"
 #include "core/ui/Twips.h"
 #include "core/ui/WindowRegistry.h"
 #include "records/BuyingView.h"
@@ -109,7 +109,7 @@ void MainWindow::buildStatusBar()
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("sbStatusBar"));
     setStatusBar(bar);
-    m_statusPanel = new QLabel(QStringLiteral("Status"));
+    m_statusPanel = new StatusLabel(QStringLiteral("Status"));
     m_statusPanel->setObjectName(QStringLiteral("Panels(1)"));
     m_datePanel = new QLabel;
     m_datePanel->setObjectName(QStringLiteral("Panels(2)"));
@@ -211,15 +211,6 @@ void MainWindow::openDetailView(RecordSource *source, DetailOrigin origin)
         openSellingView(source, origin);
 }
 
-namespace {
-
-Money boxAmount(const QLineEdit *box)
-{
-    return Value(box->text()).toMoney();
-}
-
-} // namespace
-
 void MainWindow::openBuyingView(RecordSource *source)
 {
     trapped([&] {
@@ -229,15 +220,14 @@ void MainWindow::openBuyingView(RecordSource *source)
         if (rs->recordCount() == 0)
             rs->addNew();
         BuyingView view(this);
-        view.datPrimaryRS()->setRecordset(rs);
-        if (view.bidTB->text().isEmpty())
-            view.bidTB->setText(QStringLiteral("0.00"));
-        if (view.shippingCostTB->text().isEmpty())
-            view.shippingCostTB->setText(QStringLiteral("0.00"));
-        if (view.numberOfItemsTB->text().isEmpty())
-            view.numberOfItemsTB->setText(QStringLiteral("0"));
-        const Money total = boxAmount(view.numberOfItemsTB) * boxAmount(view.bidTB) + boxAmount(view.shippingCostTB);
-        view.totalL->setText(total.toPlainText());
+        RecordSource *shown = view.datPrimaryRS();
+        shown->setRecordset(rs);
+        const std::pair<QLineEdit *, const char *> defaults[] = {
+            {view.bidTB, "0.00"}, {view.shippingCostTB, "0.00"}, {view.numberOfItemsTB, "0"}};
+        for (const auto &[amount, zero] : defaults) {
+            if (amount->text().isEmpty())
+                shown->preset(amount, QString::fromLatin1(zero));
+        }
         view.exec();
     });
 }
@@ -251,10 +241,11 @@ void MainWindow::openSellingView(RecordSource *source, DetailOrigin origin)
         if (rs->recordCount() == 0)
             rs->addNew();
         SellingView view(this);
-        view.datPrimaryRS()->setRecordset(rs);
+        RecordSource *shown = view.datPrimaryRS();
+        shown->setRecordset(rs);
         for (QLineEdit *amount : {view.soldPriceTB, view.shippingCostTB, view.numberOfItemsTB}) {
             if (amount->text().isEmpty())
-                amount->setText(QStringLiteral("0.00"));
+                shown->preset(amount, QStringLiteral("0.00"));
         }
         if (origin == DetailOrigin::Grid) {
             // Painting is a courtesy: a stored colour that is no number
@@ -265,11 +256,8 @@ void MainWindow::openSellingView(RecordSource *source, DetailOrigin origin)
                 painting.drop();
             }
             if (view.locationTB->text().isEmpty())
-                view.locationTB->setText(userLocation());
+                shown->preset(view.locationTB, userLocation());
         }
-        const Money total =
-            boxAmount(view.numberOfItemsTB) * boxAmount(view.soldPriceTB) + boxAmount(view.shippingCostTB);
-        view.totalL->setText(total.toPlainText());
         view.exec();
     });
 }
@@ -308,8 +296,10 @@ void MainWindow::requeryOnActivation()
     m_requeryRunning = true;
     const auto done = qScopeGuard([this] { m_requeryRunning = false; });
     try {
+        // The user comes back to the row he worked on (in a detail view, in
+        // another program): it stays current and in sight.
         for (int n : {1, 2, 3, 4, 5, 7, 8, 9})
-            m_sources[n]->requery();
+            m_sources[n]->requery(RecordSet::Requery::KeepRow);
         m_lastActivationFailure.reset();
     } catch (const RuntimeError &e) {
         const bool alreadyReported = m_lastActivationFailure && m_lastActivationFailure->code == e.code

@@ -48,6 +48,7 @@ BuyingView::BuyingView(QWidget *parent)
 
     buildLayout();
     bindBoxes();
+    showTotalIn(totalL, QStringLiteral("bid"));
 
     RecordSource *source = datPrimaryRS();
     connect(source, &RecordSource::validate, this, [] { Platform::instance().setBusyPointer(true); });

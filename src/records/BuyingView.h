@@ -37,7 +37,7 @@ public:
     QLineEdit *bidTB;
     QLineEdit *shippingCostTB;
     QLineEdit *numberOfItemsTB;
-    // Unbound: filled by the opener, emptied by New, never recomputed.
+    // Unbound: the stored row's total (emptied by New), not what is typed.
     QLabel *totalL;
 
     // The buttons' handlers.

@@ -1,11 +1,16 @@
 #include "DetailView.h"
+#include "AuctionTotal.h"
+#include "core/ErrorTrap.h"
 #include "core/Platform.h"
 #include "core/db/RecordSource.h"
 #include "core/ui/DataNavigator.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QWindow>
 
 namespace gavelry {
 
@@ -73,6 +78,21 @@ void DetailView::deleteAndLand(const QString &noMoreRecords)
     }
 }
 
+void DetailView::showTotalIn(QLabel *label, const QString &priceColumn)
+{
+    connect(datPrimaryRS(), &RecordSource::controlsUpdated, label, [this, label, priceColumn] {
+        QString text;
+        if (datPrimaryRS()->hasCurrentRow()) {
+            // A total too large to hold leaves the label empty; the row
+            // itself shows and saves as before.
+            StepTrap steps;
+            steps.run([&] { text = auctionTotal(*datPrimaryRS()->recordset(), priceColumn).toPlainText(); });
+            steps.drop();
+        }
+        label->setText(text);
+    });
+}
+
 void DetailView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -82,8 +102,33 @@ void DetailView::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void DetailView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
+}
+
+// The question below is modal, yet the window's close box still reaches the
+// view while it is open. The widget takes that request for the close already
+// in progress and lets the window go, whatever the user then answers; so it
+// is refused at the window.
+bool DetailView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_askingToDiscard && event->type() == QEvent::Close && watched == windowHandle()) {
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void DetailView::reject()
 {
+    // Only the answer to the question decides; a second round would ask
+    // again on top of it.
+    if (m_askingToDiscard)
+        return;
+    const QScopedValueRollback asking(m_askingToDiscard, true);
     if (!datPrimaryRS()->saveBeforeClose()) {
         if (showMessage(QStringLiteral("The changes to this auction could not be saved. "
                                        "Discard them and close?"),

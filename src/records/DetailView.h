@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -27,12 +28,15 @@ public:
 public Q_SLOTS:
     // Saves the pending edits first. A failed save keeps the view open with
     // the edits, unless the user chooses to give them up: a box he cannot
-    // make valid must not keep him in the view for ever.
+    // make valid must not keep him in the view for ever. A close asked for
+    // while that question is open is ignored: only its answer decides.
     void reject() override;
 
 protected:
     explicit DetailView(QWidget *parent);
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPushButton *addButton(const QString &name, const QString &caption, const QString &toolTip);
     static QLineEdit *box(const QString &name, QWidget *parent);
@@ -42,8 +46,15 @@ protected:
     // lands on the last row. When no row is left, shows `noMoreRecords` and
     // closes the view.
     void deleteAndLand(const QString &noMoreRecords);
+    // Keeps `label` showing the total of the row the boxes show, as stored
+    // (the price in `priceColumn`): it follows every change of row, a move,
+    // a delete or a save, and never what is merely typed.
+    void showTotalIn(QLabel *label, const QString &priceColumn);
 
     DataNavigator *m_navigator;
+
+private:
+    bool m_askingToDiscard = false;
 };
 
 } // namespace gavelry

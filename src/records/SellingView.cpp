@@ -12,6 +12,7 @@
 #include "core/db/RecordSource.h"
 #include "core/ui/DataNavigator.h"
 #include "core/ui/PreferencesDialog.h"
+#include "core/ui/StatusLabel.h"
 #include "online/ImageUpload.h"
 #include "online/SellFormFetch.h"
 #include "studio/ThemeStore.h"
@@ -59,6 +60,7 @@ SellingView::SellingView(QWidget *parent)
 
     buildLayout();
     bindBoxes();
+    showTotalIn(totalL, QStringLiteral("Sold Price"));
     load();
 }
 
@@ -92,7 +94,7 @@ void SellingView::buildLayout()
     status->setObjectName(QStringLiteral("status"));
     status->setSizeGripEnabled(false);
     for (const char *panel : {"Panel1", "Panel2"}) {
-        auto *label = new QLabel(status);
+        auto *label = new StatusLabel(status);
         label->setObjectName(QString::fromLatin1(panel));
         status->addWidget(label, 1);
     }
@@ -312,7 +314,7 @@ void SellingView::newRecord()
         if (!rs)
             gavelry::raise(ErrorCode::NoCurrentRecord);
         rs->addNew();
-        locationTB->setText(userLocation());
+        datPrimaryRS()->preset(locationTB, userLocation());
         totalL->clear();
     });
 }

@@ -54,7 +54,7 @@ public:
     QLineEdit *numberOfItemsTB;
     // "Notes".
     QPlainTextEdit *Text1;
-    // Unbound: filled by the opener, emptied by New, never recomputed.
+    // Unbound: the stored row's total (emptied by New), not what is typed.
     QLabel *totalL;
 
     // The auction site's sell form pieces, read at load.

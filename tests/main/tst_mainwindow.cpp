@@ -22,6 +22,7 @@
 #include "main/DataGrid.h"
 #include "main/MainWindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -533,6 +534,72 @@ private Q_SLOTS:
         QCOMPARE(shownId, withRows ? (grid == 2 ? QStringLiteral("A2") : QStringLiteral("A1")) : QString());
         QCOMPARE(mode, withRows ? EditMode::None : EditMode::Adding);
         Q_UNUSED(window);
+    }
+
+    // Back from a detail view opened far down a long list, the activation's
+    // requery keeps the row the user worked on current and in sight: found
+    // by its key wherever it now sorts, or, when another program deleted it
+    // meanwhile, the row now at its place (the last one at the end).
+    void activationKeepsTheRowWorkedOn_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("meanwhile"); // SQL of another program, before the activation
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("unchanged") << 429 << QString() << 429 << QStringLiteral("B0430");
+        QTest::newRow("now sorting first")
+            << 429 << QStringLiteral("UPDATE buying SET [Close Date] = '2024-05-15 23:00:00' WHERE [ID] = 'B0430'") << 0
+            << QStringLiteral("B0430");
+        // Closing with B5600: the lower rowid sorts first, in the third block of keys.
+        QTest::newRow("now sorting in another block")
+            << 429 << QStringLiteral("UPDATE buying SET [Close Date] = '2024-05-16 01:33:20' WHERE [ID] = 'B0430'")
+            << 5598 << QStringLiteral("B0430");
+        QTest::newRow("deleted") << 429 << QStringLiteral("DELETE FROM buying WHERE [ID] = 'B0430'") << 429
+                                 << QStringLiteral("B0431");
+        QTest::newRow("the last, deleted") << 5999 << QStringLiteral("DELETE FROM buying WHERE [ID] = 'B6000'")
+                                           << 5998 << QStringLiteral("B5999");
+    }
+
+    void activationKeepsTheRowWorkedOn()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, row);
+        QFETCH(QString, id);
+        Fixture f;
+        // 6000 auctions closing a second apart from midnight on, B0001 first.
+        f.db->execute(QStringLiteral(
+            "INSERT INTO buying ([ID], [Close Date]) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+            "SELECT printf('B%04d', i), datetime('2024-05-16 00:00:00', '+' || i || ' seconds') FROM n"));
+        MainWindow *window = f.loadAndShow();
+        f.child<QTabWidget>(QStringLiteral("SSTab1"))->setCurrentIndex(1);
+        auto *table = window->grid(2)->findChild<QTableView *>();
+        QVERIFY(QTest::qWaitForWindowExposed(table));
+        const auto rs = window->dataSource(2)->recordset();
+        rs->setAbsolutePosition(start);
+        QCoreApplication::processEvents();
+        const QPoint where = table->visualRect(table->currentIndex()).center();
+        QVERIFY(table->viewport()->rect().contains(where));
+
+        QString shownId;
+        test::onNextModal(QStringLiteral("frmbuying"), [&](QWidget *w) {
+            shownId = test::child<QLineEdit>(w, QStringLiteral("idTB"))->text();
+            QTest::mouseClick(test::child<QAbstractButton>(w, QStringLiteral("cmdClose")), Qt::LeftButton);
+        });
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, where);
+        QCOMPARE(shownId, QStringLiteral("B%1").arg(start + 1, 4, 10, QLatin1Char('0')));
+        if (!meanwhile.isEmpty())
+            f.db->execute(meanwhile);
+        activate(window);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(rs->absolutePosition(), row);
+        QCOMPARE(rs->field(QStringLiteral("ID")).toText(), id);
+        QCOMPARE(table->currentIndex().row(), row);
+        QVERIFY(table->selectionModel()->isRowSelected(row, {}));
+        QVERIFY(table->viewport()->rect().contains(table->visualRect(table->currentIndex()).center()));
+        QCOMPARE(f.platform->messageTexts(), QStringList());
     }
 
     // Rows are read from paint and timer events: a database locked by

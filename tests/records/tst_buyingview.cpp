@@ -24,6 +24,7 @@
 #include "records/DatePicker.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -164,6 +165,13 @@ void click(QWidget *window, const QString &name)
     QVERIFY2(button, qPrintable(QStringLiteral("no button ") + name));
     QVERIFY2(button->isEnabled(), qPrintable(QStringLiteral("disabled button ") + name));
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The window's close box: the window system asks the view's window.
+void pressCloseBox(QWidget *window)
+{
+    QCloseEvent closeBox;
+    QCoreApplication::sendEvent(window->windowHandle(), &closeBox);
 }
 
 void retype(QLineEdit *box, const QString &text)
@@ -527,6 +535,58 @@ private Q_SLOTS:
         // Nothing of the failed save reached the row, the valid edit neither.
         QCOMPARE(f.buyingColumn(QStringLiteral("Quantity")), QStringList{QStringLiteral("<null>")});
         QCOMPARE(f.buyingColumn(QStringLiteral("Seller Name")), QStringList{QStringLiteral("Seller A")});
+    }
+
+    // While "Discard them and close?" is open, a click on the view's close
+    // box is ignored, whether Done or the close box asked: no second round
+    // of messages, and No keeps the view with every edit, the valid ones too.
+    void closeBoxWhileAskingToDiscard_data()
+    {
+        QTest::addColumn<bool>("firstByCloseBox");
+        QTest::newRow("after Done") << false;
+        QTest::newRow("after the close box") << true;
+    }
+
+    void closeBoxWhileAskingToDiscard()
+    {
+        QFETCH(bool, firstByCloseBox);
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        BuyingView view;
+        view.datPrimaryRS()->setRecordset(f.buyingList());
+        const QString question =
+            QStringLiteral("The changes to this auction could not be saved. Discard them and close?");
+
+        QVERIFY(showModal(view, [&] {
+            QTest::keyClicks(view.bidTB, QStringLiteral("abc"));
+            view.Text1->setPlainText(QStringLiteral("Ask about the box"));
+            bool closedMeanwhile = false;
+            f.platform->onMessage = [&](const ScriptedPlatform::Message &m) {
+                if (m.text == question && !closedMeanwhile) {
+                    closedMeanwhile = true;
+                    pressCloseBox(&view);
+                }
+            };
+            f.platform->setNextAnswer(MsgAnswer::Ok);
+            f.platform->setNextAnswer(MsgAnswer::No);
+            if (firstByCloseBox)
+                pressCloseBox(&view);
+            else
+                click(&view, QStringLiteral("cmdClose"));
+            f.platform->onMessage = nullptr;
+            QVERIFY(closedMeanwhile);
+            QCOMPARE(f.platform->messageTexts(),
+                     (QStringList{QStringLiteral("Data error event:Data type conversion error in field 'bid'."),
+                                  question}));
+            QVERIFY(view.isVisible());
+            QCOMPARE(view.bidTB->text(), QStringLiteral("abc"));
+            QCOMPARE(view.Text1->toPlainText(), QStringLiteral("Ask about the box"));
+
+            retype(view.bidTB, QStringLiteral("2"));
+            click(&view, QStringLiteral("cmdClose"));
+            QVERIFY(!view.isVisible());
+        }));
+        QCOMPARE(f.buyingColumn(QStringLiteral("Remarks")), QStringList{QStringLiteral("Ask about the box")});
     }
 
     // ---- Record source events ----------------------------------------------
@@ -995,6 +1055,127 @@ private Q_SLOTS:
         QCOMPARE(f.buyingColumn(QStringLiteral("Quantity")), QStringList{QStringLiteral("5")});
         QCOMPARE(f.buyingColumn(QStringLiteral("Shipping Cost")),
                  QStringList{shipping.isEmpty() ? QStringLiteral("0") : Money::parse(shipping)->toPlainText()});
+    }
+
+    // The total is always the shown row's, as stored: after a move with the
+    // navigator or a Delete it never stays behind with the row left.
+    void totalFollowsTheRow_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("button"); // a navigator button, or the view's Delete
+        QTest::addColumn<QString>("shownId");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("Next") << 0 << QStringLiteral("Next") << QStringLiteral("B") << QStringLiteral("26.48");
+        QTest::newRow("Previous") << 1 << QStringLiteral("Previous") << QStringLiteral("A") << QStringLiteral("28");
+        QTest::newRow("First") << 3 << QStringLiteral("First") << QStringLiteral("A") << QStringLiteral("28");
+        QTest::newRow("Last") << 0 << QStringLiteral("Last") << QStringLiteral("D") << QStringLiteral("3");
+        QTest::newRow("onto a row without amounts") << 3 << QStringLiteral("Previous") << QStringLiteral("C")
+                                                    << QStringLiteral("0");
+        QTest::newRow("Delete") << 1 << QStringLiteral("cmdDelete") << QStringLiteral("D") << QStringLiteral("3");
+        QTest::newRow("Delete the last") << 3 << QStringLiteral("cmdDelete") << QStringLiteral("C")
+                                         << QStringLiteral("0");
+    }
+
+    void totalFollowsTheRow()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, button);
+        QFETCH(QString, shownId);
+        QFETCH(QString, total);
+        Fixture f;
+        const struct { const char *id; int quantity; const char *bid; const char *shipping; } rows[] = {
+            {"A", 2, "12.50", "3"}, {"B", 1, "0.50", "25.98"}, {"C", 0, nullptr, nullptr}, {"D", 3, "1", "0"}};
+        int day = 1;
+        for (const auto &r : rows) {
+            const auto amount = [](const char *text) { return text ? Value(*Money::parse(QString::fromLatin1(text))) : Value::null(); };
+            f.insert(QStringLiteral("buying"), {{QStringLiteral("ID"), Value(r.id)},
+                                                {QStringLiteral("Close Date"), Value(Now.addDays(day++))},
+                                                {QStringLiteral("Quantity"), r.quantity ? Value(r.quantity) : Value::null()},
+                                                {QStringLiteral("bid"), amount(r.bid)},
+                                                {QStringLiteral("Shipping Cost"), amount(r.shipping)}});
+        }
+        MainWindow *window = f.loadMainWindow();
+        RecordSource *source = window->dataSource(2);
+        source->recordset()->setAbsolutePosition(start);
+
+        bool ran = false;
+        whenShown(QStringLiteral("frmbuying"), [&](QDialog *d) {
+            auto *view = qobject_cast<BuyingView *>(d);
+            QVERIFY(view);
+            QVERIFY(!view->totalL->text().isEmpty());
+            QWidget *bar = button == u"cmdDelete" ? static_cast<QWidget *>(view) : view->navigator();
+            click(bar, button);
+            QCOMPARE(view->idTB->text(), shownId);
+            QCOMPARE(view->totalL->text(), total);
+        }, &ran);
+        window->openDetailView(source);
+        QVERIFY(ran);
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+    }
+
+    // Done on a new row the user typed nothing into stores nothing, whatever
+    // the opener put into the boxes (zero amounts): a new row from the
+    // list's double-click on an empty list, from File > New > Buyer, or from
+    // the view's New. One he typed into is stored, with those amounts.
+    void doneOnANewRow_data()
+    {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QString>("typed"); // into the ID box
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QStringList>("amounts"); // bid, shipping, quantity of the new row
+        const QStringList none;
+        const QStringList a{QStringLiteral("A")};
+        for (const char *opening : {"empty list", "menu", "New"}) {
+            const QStringList saved = QByteArray(opening) == "empty list" ? none : a;
+            QTest::addRow("%s, nothing typed", opening) << QString::fromLatin1(opening) << saved << QString() << saved
+                                                        << QStringList();
+        }
+        QTest::newRow("empty list, typed") << QStringLiteral("empty list") << none << QStringLiteral("N1")
+                                           << QStringList{QStringLiteral("N1")}
+                                           << QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+        QTest::newRow("New, typed") << QStringLiteral("New") << a << QStringLiteral("N1")
+                                    << QStringList{QStringLiteral("A"), QStringLiteral("N1")}
+                                    << QStringList{QStringLiteral("<null>"), QStringLiteral("<null>"), QStringLiteral("<null>")};
+    }
+
+    void doneOnANewRow()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QStringList, saved);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, ids);
+        QFETCH(QStringList, amounts);
+        Fixture f;
+        f.addAuctions(saved);
+        MainWindow *window = f.loadMainWindow();
+        RecordSource *list = window->dataSource(2);
+
+        bool ran = false;
+        whenShown(QStringLiteral("frmbuying"), [&](QDialog *d) {
+            auto *view = qobject_cast<BuyingView *>(d);
+            QVERIFY(view);
+            if (opening == u"New")
+                click(view, QStringLiteral("cmdAdd"));
+            QCOMPARE(list->recordset()->editMode(), EditMode::Adding);
+            QTest::keyClicks(view->idTB, typed);
+            click(view, QStringLiteral("cmdClose"));
+            QVERIFY(!view->isVisible());
+        }, &ran);
+        if (opening == u"menu")
+            window->findChild<QAction *>(QStringLiteral("mnuNewBuyer"))->trigger();
+        else
+            window->openDetailView(list);
+        QVERIFY(ran);
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+        QCOMPARE(f.buyingColumn(QStringLiteral("ID")), ids);
+        QCOMPARE(list->recordset()->editMode(), EditMode::None);
+        if (!amounts.isEmpty()) {
+            QStringList stored;
+            for (const char *column : {"bid", "Shipping Cost", "Quantity"})
+                stored.append(f.buyingColumn(QString::fromLatin1(column)).last());
+            QCOMPARE(stored, amounts);
+        }
     }
 
     // ---- Date and time pickers ---------------------------------------------

@@ -20,6 +20,8 @@
 #include "core/ui/DataNavigator.h"
 #include "main/Commands.h"
 #include "main/MainWindow.h"
+#include "online/ImageUpload.h"
+#include "online/SellFormFetch.h"
 #include "records/SellingView.h"
 #include "studio/ColorValue.h"
 #include "studio/ui/StudioTab.h"
@@ -37,6 +39,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QtTest>
 
 using namespace gavelry;
@@ -509,6 +513,112 @@ private Q_SLOTS:
         QCOMPARE(f.sellingColumn(QStringLiteral("ID")), left);
     }
 
+    // A row stored by File > New > Seller with its amounts left empty, then
+    // opened from the list (which puts zeros into the empty amounts) and
+    // deleted, also with a title typed first: no message, the view shows
+    // the list's last row, or closes with "No More Records" when no row is
+    // left.
+    void deleteARowOpenedWithZerosPutIn_data()
+    {
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QString>("typed"); // into the title box before Delete
+        const QStringList ab{QStringLiteral("A"), QStringLiteral("B")};
+        QTest::newRow("among others") << ab << QString();
+        QTest::newRow("among others, title typed") << ab << QStringLiteral("Lamp");
+        QTest::newRow("the only row") << QStringList() << QString();
+    }
+
+    void deleteARowOpenedWithZerosPutIn()
+    {
+        QFETCH(QStringList, others);
+        QFETCH(QString, typed);
+        Fixture f;
+        f.addAuctions(others);
+        MainWindow *window = f.loadMainWindow();
+        RecordSource *list = window->dataSource(1);
+        bool created = false;
+        whenShown(QStringLiteral("frmselling"), [&](QDialog *d) {
+            QTest::keyClicks(test::child<QLineEdit>(d, QStringLiteral("idTB")), QStringLiteral("S-NEW"));
+            click(d, QStringLiteral("cmdClose"));
+        }, &created);
+        window->findChild<QAction *>(QStringLiteral("mnuNewSeller"))->trigger();
+        QVERIFY(created);
+        QCOMPARE(f.sellingColumn(QStringLiteral("ID")), others + QStringList{QStringLiteral("S-NEW")});
+
+        bool ran = false;
+        whenShown(QStringLiteral("frmselling"), [&](QDialog *d) {
+            auto *view = qobject_cast<SellingView *>(d);
+            QVERIFY(view);
+            QCOMPARE(view->idTB->text(), QStringLiteral("S-NEW"));
+            QCOMPARE(amounts(*view), QStringList(3, QStringLiteral("0.00")));
+            QTest::keyClicks(view->titleTB, typed);
+            click(view, QStringLiteral("cmdDelete"));
+            if (others.isEmpty()) {
+                QCOMPARE(f.platform->messageTexts(), QStringList{QStringLiteral("No More Records")});
+                QVERIFY(!view->isVisible());
+            } else {
+                QCOMPARE(f.platform->messageTexts(), QStringList());
+                QVERIFY(view->isVisible());
+                QCOMPARE(view->idTB->text(), others.last());
+                QCOMPARE(list->recordset()->field(QStringLiteral("ID")).toText(), others.last());
+            }
+        }, &ran);
+        window->openDetailView(list);
+        QVERIFY(ran);
+        QCOMPARE(f.sellingColumn(QStringLiteral("ID")), others);
+        QCOMPARE(f.sellingColumn(QStringLiteral("Sold Price")), QStringList(others.size(), QStringLiteral("<null>")));
+    }
+
+    // Done on a new row the user typed nothing into stores nothing, whatever
+    // the view or its opener put in (the location, zero amounts), also after
+    // New on the new row of an empty list; one he typed into is stored with
+    // them.
+    void doneOnANewRow_data()
+    {
+        QTest::addColumn<bool>("viaMenu"); // File > New > Seller; otherwise the list's double-click on an empty list
+        QTest::addColumn<bool>("pressNew");
+        QTest::addColumn<QString>("typed"); // into the ID box
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("menu, nothing typed") << true << false << QString() << QStringList();
+        QTest::newRow("empty list, nothing typed") << false << false << QString() << QStringList();
+        QTest::newRow("empty list, New, nothing typed") << false << true << QString() << QStringList();
+        QTest::newRow("menu, typed") << true << false << QStringLiteral("N1") << QStringList{QStringLiteral("N1")};
+        QTest::newRow("empty list, New, typed") << false << true << QStringLiteral("N1")
+                                                << QStringList{QStringLiteral("N1")};
+    }
+
+    void doneOnANewRow()
+    {
+        QFETCH(bool, viaMenu);
+        QFETCH(bool, pressNew);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, ids);
+        Fixture f;
+        MainWindow *window = f.loadMainWindow();
+        RecordSource *list = window->dataSource(1);
+        bool ran = false;
+        whenShown(QStringLiteral("frmselling"), [&](QDialog *d) {
+            auto *view = qobject_cast<SellingView *>(d);
+            QVERIFY(view);
+            if (pressNew)
+                click(view, QStringLiteral("cmdAdd"));
+            QCOMPARE(view->locationTB->text(), QStringLiteral("Springfield, IL"));
+            QTest::keyClicks(view->idTB, typed);
+            click(view, QStringLiteral("cmdClose"));
+            QVERIFY(!view->isVisible());
+        }, &ran);
+        if (viaMenu)
+            window->findChild<QAction *>(QStringLiteral("mnuNewSeller"))->trigger();
+        else
+            window->openDetailView(list);
+        QVERIFY(ran);
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+        QCOMPARE(f.sellingColumn(QStringLiteral("ID")), ids);
+        QCOMPARE(f.sellingColumn(QStringLiteral("Item Location")),
+                 QStringList(ids.size(), QStringLiteral("Springfield, IL")));
+        QCOMPARE(list->recordset()->editMode(), EditMode::None);
+    }
+
     // The view's record source has no events of its own: moving leaves the
     // navigator's caption and the pointer alone, and a data error while
     // moving is the record source's own message, without a prefix.
@@ -549,6 +659,58 @@ private Q_SLOTS:
             QVERIFY(view.isVisible());
         }));
         QCOMPARE(f.platform->opened, QStringList{link});
+    }
+
+    // ---- Status bar --------------------------------------------------------
+
+    // A status text longer than its panel (an upload's or a sell form's
+    // failure) is cut short, with the whole text in the panel's tooltip; the
+    // view keeps its width, so every button stays on it.
+    void longStatusTextNeverWidensTheView_data()
+    {
+        QTest::addColumn<bool>("fromUpload");
+        QTest::addColumn<int>("panel");
+        QTest::newRow("upload, panel 1") << true << 1;
+        QTest::newRow("upload, panel 2") << true << 2;
+        QTest::newRow("sell form, panel 2") << false << 2;
+    }
+
+    void longStatusTextNeverWidensTheView()
+    {
+        QFETCH(bool, fromUpload);
+        QFETCH(int, panel);
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+        const QString failure = QStringLiteral("550 Failed to open file: ")
+                                + QStringLiteral("/var/www/images/listing/").repeated(12) + QStringLiteral("top.jpg");
+
+        QVERIFY(showModal(view, [&] {
+            QCoreApplication::processEvents();
+            const int width = view.width();
+            auto *label = view.findChild<QLabel *>(QStringLiteral("Panel%1").arg(panel));
+            QVERIFY(label);
+            QVERIFY(view.fontMetrics().horizontalAdvance(failure) > 2 * width);
+            for (int round = 0; round < 2; ++round) {
+                if (fromUpload)
+                    Q_EMIT view.upload()->statusText(panel, failure);
+                else
+                    Q_EMIT view.sellForm()->statusText(panel, failure);
+                QCoreApplication::processEvents();
+            }
+            QCOMPARE(label->text(), failure);
+            QCOMPARE(view.width(), width);
+            for (const char *name : {"Command6", "cmdClose"}) {
+                auto *button = view.findChild<QPushButton *>(QString::fromLatin1(name));
+                QVERIFY(view.rect().contains(QRect(button->mapTo(&view, QPoint()), button->size())));
+            }
+            QVERIFY(label->width() < width);
+            QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(label, &help);
+            QTRY_COMPARE(QToolTip::text(), failure);
+            QToolTip::hideText();
+        }));
     }
 
     // ---- Date pickers ------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "Database_p.h"
 #include "SqlText.h"
 
+#include <optional>
+
 namespace gavelry {
 
 namespace {
@@ -718,24 +720,42 @@ void RecordSet::deleteCurrent()
     statement.bindAt(1, Value(m_keys[m_position]));
     statement.step();
     const int row = m_position;
+    // Deleted from here on: a view that moves its selection off the row's
+    // line as it goes (a grid does) must not take that for a move of the
+    // user's.
+    m_currentDeleted = true;
     // Told while the row is still in the set, so that views can see both
     // its neighbours as they were.
     Q_EMIT rowAboutToBeRemoved(row);
     m_keySet.remove(m_keys.takeAt(row));
     // Pages at and after the row have shifted.
     dropPagesFrom(row / PageSize);
-    m_currentDeleted = true;
     Q_EMIT rowRemoved(row);
 }
 
-void RecordSet::requery()
+void RecordSet::requery(Requery place)
 {
     announce(RecordAction::Requery);
+    const int position = m_position;
+    const std::optional<qint64> key = m_keyset && absolutePosition() >= 0 && m_editMode == EditMode::None
+                                          ? std::optional<qint64>(m_keys[m_position])
+                                          : std::nullopt;
     Q_EMIT aboutToReset();
     m_editMode = EditMode::None;
     m_buffer.clear();
     try {
         load();
+        if (place == Requery::KeepRow && recordCount() > 0 && position >= 0) {
+            const int row = key ? rowOfKey(*key) : -1;
+            if (row >= 0) {
+                m_position = row;
+            } else {
+                // Read without telling: the grids take the new count at the reset.
+                while (m_keyset && !m_keysComplete && position >= m_keys.size())
+                    readMoreKeys(NextKeyBlock, false);
+                m_position = qMin(position, recordCount() - 1);
+            }
+        }
     } catch (...) {
         // Nothing is left to read until a requery succeeds.
         forgetKeys();
@@ -749,6 +769,28 @@ void RecordSet::requery()
     }
     Q_EMIT reset();
     Q_EMIT currentChanged();
+}
+
+// -1 when the query no longer gives the row. Otherwise the keys, which
+// come in blocks, are read on until it turns up; asking first spares
+// reading every key of a long list for a row that is gone.
+int RecordSet::rowOfKey(qint64 key) const
+{
+    sqlite::Statement given(m_database->d_func()->db,
+                            QStringLiteral("SELECT 1 FROM %1 WHERE %2rowid = :gavelry_key")
+                                .arg(SqlText::quoteName(m_table),
+                                     m_where.isEmpty() ? QString() : u'(' + m_where + QStringLiteral(") AND ")));
+    Parameters parameters = m_parameters;
+    parameters.emplace_back(QStringLiteral("gavelry_key"), Value(key));
+    given.bind(parameters);
+    if (!given.step())
+        return -1;
+    while (!m_keySet.contains(key)) {
+        if (m_keysComplete)
+            return -1;
+        readMoreKeys(NextKeyBlock, false);
+    }
+    return int(m_keys.indexOf(key));
 }
 
 QVector<QVector<Value>> RecordSet::getRows() const

@@ -75,6 +75,8 @@ public:
     // 0-based position of the current row; -1 when there is none (also
     // while a new row is being added).
     int absolutePosition() const;
+    // True after deleteCurrent(), until the cursor moves.
+    bool currentDeleted() const { return m_currentDeleted; }
     void setAbsolutePosition(int position);
 
     void moveFirst();
@@ -111,8 +113,12 @@ public:
     void clearFields() { m_buffer.clear(); }
     void deleteCurrent();
 
-    // Re-runs the query; the first row becomes current.
-    void requery();
+    // Re-runs the query; the first row becomes current. With
+    // Requery::KeepRow the current row stays current, found again by its
+    // rowid wherever it now sorts; when the query no longer gives it, the
+    // row now at its place (or the last one) does.
+    enum class Requery { FirstRow, KeepRow };
+    void requery(Requery place = Requery::FirstRow);
     // Every row, rows x columns. The cursor does not move.
     QVector<QVector<Value>> getRows() const;
     // Any row, for grids.
@@ -144,6 +150,7 @@ private:
     void loadKeys();
     void forgetKeys();
     void loadCopy();
+    int rowOfKey(qint64 key) const;
     void readMoreKeys(int limit, bool notify) const;
     QString keyQuery(const QString &seekCondition, int limit) const;
     struct KeyBlock;

@@ -26,10 +26,10 @@ void RecordSource::refresh()
     setRecordset(database->openRecordSet(m_recordSource, m_type));
 }
 
-void RecordSource::requery()
+void RecordSource::requery(RecordSet::Requery place)
 {
     if (m_recordset)
-        m_recordset->requery();
+        m_recordset->requery(place);
     else
         refresh();
 }
@@ -80,13 +80,32 @@ void RecordSource::showInControl(Binding &binding, const QString &text)
         return;
     binding.control->setProperty(binding.property.constData(), text);
     binding.shownText = controlText(binding);
+    binding.presetText.reset();
+}
+
+void RecordSource::preset(QObject *control, const QString &text)
+{
+    for (Binding &binding : m_bindings) {
+        if (binding.control == control) {
+            control->setProperty(binding.property.constData(), text);
+            binding.presetText = controlText(binding);
+            return;
+        }
+    }
+    Q_ASSERT_X(false, "RecordSource::preset", "control not bound");
+}
+
+bool RecordSource::hasCurrentRow() const
+{
+    return m_recordset && (m_recordset->editMode() == EditMode::Adding || m_recordset->absolutePosition() >= 0);
 }
 
 void RecordSource::updateControls()
 {
+    const bool hasRow = hasCurrentRow();
     for (Binding &binding : m_bindings) {
         QString text;
-        if (m_recordset && (m_recordset->editMode() == EditMode::Adding || m_recordset->absolutePosition() >= 0)) {
+        if (hasRow) {
             try {
                 text = m_recordset->field(binding.column).displayText();
             } catch (const RuntimeError &) {
@@ -95,6 +114,7 @@ void RecordSource::updateControls()
         }
         showInControl(binding, text);
     }
+    Q_EMIT controlsUpdated();
 }
 
 QVector<int> RecordSource::dirtyBindings() const
@@ -119,6 +139,15 @@ bool RecordSource::isDirty() const
     return !dirtyBindings().isEmpty();
 }
 
+bool RecordSource::isEdited() const
+{
+    for (int i : dirtyBindings()) {
+        if (controlText(m_bindings[i]) != m_bindings[i].presetText)
+            return true;
+    }
+    return false;
+}
+
 void RecordSource::onCurrentChanged()
 {
     updateControls();
@@ -138,12 +167,21 @@ void RecordSource::recordSetWillAct(RecordAction action)
     // boxes until the delete has succeeded (onRowRemoved).
     if (action == RecordAction::Delete)
         return;
+    // The edits of a deleted row went with it. Another view of the same set
+    // (a grid dropping the row's line) may move the cursor off it before
+    // this source has emptied its boxes: there is nothing left to save into.
+    if (m_recordset && m_recordset->currentDeleted())
+        return;
     savePendingEdits(false);
 }
 
 void RecordSource::savePendingEdits(bool explicitUpdate)
 {
     if (!m_recordset)
+        return;
+    // Leaving a row or closing writes only when the user changed something;
+    // the program's proposals then go with his edits.
+    if (!explicitUpdate && !isEdited())
         return;
     const QVector<int> dirty = dirtyBindings();
     const bool adding = m_recordset->editMode() == EditMode::Adding;
@@ -230,6 +268,10 @@ bool RecordSource::saveBeforeClose()
     try {
         Q_EMIT validate(RecordAction::Unload);
         savePendingEdits(false);
+        // Closing a new row the user did not type into stores nothing: he
+        // reads Done there as Cancel.
+        if (m_recordset->editMode() == EditMode::Adding)
+            m_recordset->cancelUpdate();
         return true;
     } catch (const RuntimeError &e) {
         raiseDataError(e);

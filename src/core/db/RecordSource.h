@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 namespace gavelry {
 
@@ -43,17 +44,28 @@ public:
     // already open under the database name. Throws on failure.
     void refresh();
     // Re-runs the query of the open set, or opens it when it is not open.
-    void requery();
+    void requery(RecordSet::Requery place = RecordSet::Requery::FirstRow);
 
     std::shared_ptr<RecordSet> recordset() const { return m_recordset; }
     void setRecordset(std::shared_ptr<RecordSet> recordset);
 
     void bind(QObject *control, const QString &column);
+    // Puts a text the program proposes into a bound control (a default
+    // amount, the user's location). It is written with the row like a typed
+    // text, but on its own it is no reason to write: a row the user did not
+    // type into is left as it was when he leaves it, and a new one is not
+    // stored. Showing a row again takes the proposal back.
+    void preset(QObject *control, const QString &text);
     // Saves the bound controls into the current row (insert for a new row).
     void updateRecord();
     // Puts the current row's values back into the bound controls.
     void updateControls();
+    // True when the boxes show a row: a saved one or one being added.
+    bool hasCurrentRow() const;
     bool isDirty() const;
+    // True when a bound control holds something other than what the record
+    // source or a preset put there.
+    bool isEdited() const;
     // Gives up the edits still in the boxes (a new row is dropped) and shows
     // the current row again.
     void discardPendingEdits();
@@ -73,6 +85,9 @@ Q_SIGNALS:
     // Set *showDefault to false to suppress the record source's own message.
     void error(int code, const QString &description, bool *showDefault);
     void recordsetChanged();
+    // The bound controls show the current row again (or nothing, without
+    // one): for what a view derives from the row and shows beside them.
+    void controlsUpdated();
 
 private:
     struct Binding
@@ -81,6 +96,8 @@ private:
         QByteArray property;
         QString column;
         QString shownText;
+        // The program's proposal (preset()) while the control shows it.
+        std::optional<QString> presetText;
     };
 
     void recordSetWillAct(RecordAction action) override;
