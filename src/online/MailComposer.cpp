@@ -11,6 +11,7 @@
 #include "core/Platform.h"
 #include "core/SmtpAccount.h"
 #include "core/ui/PreferencesDialog.h"
+#include "core/ui/StatusLabel.h"
 #include "core/ui/Twips.h"
 
 #include <QClipboard>
@@ -96,7 +97,8 @@ void MailComposer::buildLayout()
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->setSizeGripEnabled(false);
-    m_statusPanel = new QLabel(m_status);
+    // A server's long reply must not widen the window.
+    m_statusPanel = new StatusLabel(m_status);
     m_statusPanel->setObjectName(QStringLiteral("Panel1"));
     m_status->addWidget(m_statusPanel, 1);
 
