@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPageSize>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -196,12 +195,16 @@ void ReportWindow::print()
     if (m_job)
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    const ReportPageSetup &page = m_data->definition().page;
-    printer->setPageSize(QPageSize(QSizeF(page.widthMm(), page.heightMm()), QPageSize::Millimeter));
+    const QPageLayout paper = m_data->definition().page.pageLayout();
     printer->setFullPage(true);
+    printer->setPageLayout(paper);
     printer->setDocName(m_data->definition().title);
     if (!ReportDialogs::instance().setUpPrinter(*printer, this))
         return;
+    // The pages are laid out for the report's paper: the dialog's page
+    // set-up (a printer's default paper, or "Print to File" starting from
+    // letter portrait) would cut off every column beyond its width.
+    printer->setPageLayout(paper);
     trapped([&] { startOutput(std::make_unique<ReportPrinterSink>(std::move(printer)), QStringLiteral("Printing")); });
 }
 

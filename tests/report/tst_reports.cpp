@@ -138,6 +138,8 @@ private Q_SLOTS:
     void outputEndedInItsLastSlice();
     void exportSaveDialogCancelled();
     void printThroughPrintDialog();
+    void printTakesReportsPaper_data();
+    void printTakesReportsPaper();
 };
 
 void ReportsTest::menuRunsReport_data()
@@ -573,6 +575,51 @@ void ReportsTest::printThroughPrintDialog()
     const QStringList lines = test::pdfLines(path);
     QVERIFY2(lines.contains(QStringLiteral("Contacts List")), qPrintable(lines.join(u'\n')));
     QVERIFY2(lines.contains(QStringLiteral("Jürgen \"Jay\" O'Hara j@example.com Köln")), qPrintable(lines.join(u'\n')));
+}
+
+void ReportsTest::printTakesReportsPaper_data()
+{
+    QTest::addColumn<bool>("dialogSetsPaper");
+    QTest::newRow("dialog keeps the printer's paper") << false;
+    QTest::newRow("dialog's page set-up is letter portrait") << true;
+}
+
+// Items Bought is laid out on letter landscape: printed, through a printer
+// that writes a PDF, it comes out on that paper with every column, also
+// when the print dialog's own page set-up is another paper, as Export PDF
+// from the same window does.
+void ReportsTest::printTakesReportsPaper()
+{
+    QFETCH(bool, dialogSetsPaper);
+    App app;
+    test::insertBoughtItems(*app.db);
+    app.trigger(QStringLiteral("mnuReportItemsBought"));
+    ReportWindow *w = app.lastReport();
+    QVERIFY(w);
+    QVERIFY(w->data().definition().page.landscape);
+    if (dialogSetsPaper)
+        app.dialogs->printDialogPaper = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+    const QString printed = app.folder.file(QStringLiteral("printed.pdf"));
+    app.dialogs->setNextPrintFile(printed);
+    click(w, QStringLiteral("cmdPrint"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
+    const QString exported = app.folder.file(QStringLiteral("exported.pdf"));
+    app.dialogs->setNextSaveFile(exported);
+    click(w, QStringLiteral("cmdExportPdf"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+
+    QCOMPARE(test::pdfPageSize(printed), QStringLiteral("792 x 612 pts (letter)"));
+    QCOMPARE(test::pdfPageSize(exported), QStringLiteral("792 x 612 pts (letter)"));
+    const QStringList lines = test::pdfLines(printed);
+    const QString all = lines.join(u'\n');
+    // The last column's heading and values, the right-hand "Printed" and
+    // the totals of all three summed columns.
+    QVERIFY2(lines.contains(QStringLiteral("Closed Item No. Item Seller Bid Shipping Qty")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Printed ")), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("5/3/2024 1002 Kaffeemühle Jürgen Weiß 100.10 0.20 2")), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("Total 113.90 3.75 8")), qPrintable(all));
+    QCOMPARE(lines, test::pdfLines(exported));
 }
 
 QTEST_MAIN(ReportsTest)
