@@ -30,7 +30,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace gavelry;
@@ -140,6 +142,8 @@ private Q_SLOTS:
     void printThroughPrintDialog();
     void printTakesReportsPaper_data();
     void printTakesReportsPaper();
+    void windowFitsScreenAndZooms_data();
+    void windowFitsScreenAndZooms();
 };
 
 void ReportsTest::menuRunsReport_data()
@@ -620,6 +624,78 @@ void ReportsTest::printTakesReportsPaper()
     QVERIFY2(lines.contains(QStringLiteral("5/3/2024 1002 Kaffeemühle Jürgen Weiß 100.10 0.20 2")), qPrintable(all));
     QVERIFY2(lines.contains(QStringLiteral("Total 113.90 3.75 8")), qPrintable(all));
     QCOMPARE(lines, test::pdfLines(exported));
+}
+
+void ReportsTest::windowFitsScreenAndZooms_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Items Bought, letter landscape") << "mnuReportItemsBought";
+    QTest::newRow("Contacts List") << "mnuReportsBuyers";
+}
+
+// The report window lies on the screen's free area, its page opens no
+// smaller than the paper's own size, and the zoom controls and Ctrl+wheel
+// change it (the wheel alone only scrolls).
+void ReportsTest::windowFitsScreenAndZooms()
+{
+    QFETCH(QString, item);
+    App app;
+    test::insertBoughtItems(*app.db);
+    app.trigger(item);
+    ReportWindow *w = app.lastReport();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect available = w->screen()->availableGeometry();
+    QVERIFY2(available.contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("window %1,%2 %3x%4 on %5x%6")
+                            .arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
+                            .arg(available.width()).arg(available.height())));
+    ReportPreview *preview = w->preview();
+    QVERIFY2(preview->zoom() >= 1, qPrintable(QString::number(preview->zoom())));
+    const auto zoomLabel = [&] { return w->findChild<QLabel *>(QStringLiteral("lblZoom"))->text(); };
+    QCOMPARE(zoomLabel(), QStringLiteral("%1%").arg(qRound(preview->zoom() * 100)));
+    QWidget *sheet = preview->widget();
+    const auto zoomClick = [&](const QString &name) {
+        auto *button = w->findChild<QAbstractButton *>(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const QSize room = preview->viewport()->size();
+
+    zoomClick(QStringLiteral("cmdFitPage"));
+    QCOMPARE(preview->fit(), ReportPreview::Fit::Page);
+    QVERIFY(sheet->width() <= room.width() && sheet->height() <= room.height());
+    QVERIFY(sheet->width() >= room.width() - 2 || sheet->height() >= room.height() - 2);
+    const double fitPage = preview->zoom();
+    QCOMPARE(zoomLabel(), QStringLiteral("%1%").arg(qRound(fitPage * 100)));
+
+    zoomClick(QStringLiteral("cmdFitWidth"));
+    QCOMPARE(preview->fit(), ReportPreview::Fit::Width);
+    QVERIFY(sheet->width() <= room.width() && sheet->width() >= room.width() - 2);
+    const double fitWidth = preview->zoom();
+    QVERIFY(fitWidth >= fitPage);
+
+    zoomClick(QStringLiteral("cmdZoomIn"));
+    QCOMPARE(preview->fit(), ReportPreview::Fit::None);
+    QCOMPARE(preview->zoom(), fitWidth * 1.25);
+    zoomClick(QStringLiteral("cmdZoomOut"));
+    zoomClick(QStringLiteral("cmdZoomOut"));
+    QCOMPARE(preview->zoom(), fitWidth / 1.25);
+
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+        const QPointF at = preview->viewport()->rect().center();
+        QWheelEvent event(at, preview->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview->viewport(), &event);
+    };
+    const double before = preview->zoom();
+    wheel(Qt::ControlModifier, 120);
+    QCOMPARE(preview->zoom(), before * 1.25);
+    wheel(Qt::ControlModifier, -120);
+    QCOMPARE(preview->zoom(), before);
+    wheel(Qt::NoModifier, -120);
+    QCOMPARE(preview->zoom(), before);
 }
 
 QTEST_MAIN(ReportsTest)
