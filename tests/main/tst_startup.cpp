@@ -675,8 +675,12 @@ private Q_SLOTS:
         const int none = int(MsgIcon::None);
         QTest::newRow("94 invalid use of null") << 94 << QStringLiteral("Invalid use of Null") << QString() << none;
         QTest::newRow("13 type mismatch") << 13 << QStringLiteral("Type mismatch") << QString() << none;
-        QTest::newRow("524 data conversion")
-            << 524 << QStringLiteral("Data type conversion error in field 'bid'.")
+        QTest::newRow("524 data conversion, the field named")
+            << 524 << QStringLiteral("Data type conversion error in field 'Item Cost'.")
+            << QStringLiteral("Data Conversion Error in 'Item Cost': Make sure all numeric fields only contain numeric data")
+            << int(MsgIcon::Information);
+        QTest::newRow("524 data conversion, no field")
+            << 524 << QStringLiteral("Data type conversion error.")
             << QStringLiteral("Data Conversion Error: Make sure all numeric fields only contain numeric data")
             << int(MsgIcon::Information);
         QTest::newRow("3021 no current record") << 3021 << QStringLiteral("No current record.")
