@@ -481,6 +481,7 @@ void AlarmTest::missedAlarmsSayWhyAndOpenTheAuction()
     test::onNextModal(QStringLiteral("frmMissedAlarms"), [&](QWidget *w) {
         introSeen = test::child<QLabel>(w, QStringLiteral("lblMissedCause"))->text();
         auto *list = test::child<QTreeWidget>(w, QStringLiteral("lstMissed"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                            list->visualItemRect(list->topLevelItem(0)).center());
         openedOnDoubleClick = app.platform->opened;
