@@ -1,6 +1,7 @@
 #include "Money.h"
 #include "RuntimeError.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -81,6 +82,28 @@ std::optional<Money> Money::parse(const QString &input)
             ++units;
     }
     return fromUnits(negative ? -units : units);
+}
+
+std::optional<Money> Money::parse(const QString &input, const QLocale &locale)
+{
+    const QString point = locale.decimalPoint();
+    if (point == u"." || point.size() != 1)
+        return parse(input);
+    // The locale's form, with the signs and brackets parse() takes around
+    // it, is turned into that form; anything else is read as it is.
+    QString group = QRegularExpression::escape(locale.groupSeparator());
+    if (locale.groupSeparator() == u"\u00a0" || locale.groupSeparator() == u"\u202f")
+        group = QStringLiteral("[ \u00a0\u202f]");
+    const QRegularExpression pattern(QStringLiteral("^(\\D*?)(\\d{1,3}(?:%1\\d{3})+|\\d*)(?:%2(\\d*))?(\\D*)$")
+                                         .arg(group, QRegularExpression::escape(point)));
+    const auto match = pattern.match(input.trimmed());
+    static const QRegularExpression notDigit(QStringLiteral("\\D"));
+    if (!match.hasMatch() || (!match.captured(2).contains(notDigit) && !match.hasCaptured(3)))
+        return parse(input);
+    QString whole = match.captured(2);
+    whole.remove(notDigit);
+    const QString fraction = match.hasCaptured(3) ? u'.' + match.captured(3) : QString();
+    return parse(match.captured(1) + whole + fraction + match.captured(4));
 }
 
 QString Money::toPlainText() const

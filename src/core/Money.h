@@ -6,6 +6,8 @@
 #include <compare>
 #include <optional>
 
+class QLocale;
+
 namespace gavelry {
 
 // Exact fixed-point currency with four decimals, kept as ten-thousandths.
@@ -21,6 +23,11 @@ public:
     static Money fromDouble(double value);
     // Accepts what a user types: "12", "12.5", "$1,234.50", "-3.25", "(3.25)".
     static std::optional<Money> parse(const QString &text);
+    // What a user types in his language as well: where the locale writes
+    // "1.234,50", that is read, and so is a "." that cannot be one of its
+    // group separators ("12.50"); text in the form above reads as above.
+    // Only for typed text: stored and program text is read with parse().
+    static std::optional<Money> parse(const QString &text, const QLocale &locale);
 
     qint64 units() const { return m_units; }
     double toDouble() const { return double(m_units) / Scale; }

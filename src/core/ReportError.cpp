@@ -10,10 +10,14 @@ void reportError(const RuntimeError &error)
     case ErrorCode::InvalidUseOfNull:
     case ErrorCode::TypeMismatch:
         return;
-    case ErrorCode::DataConversion:
-        showMessage(QStringLiteral("Data Conversion Error: Make sure all numeric fields only contain numeric data"),
+    case ErrorCode::DataConversion: {
+        // Named, so that the user knows which of the boxes to correct.
+        const QString field = conversionFailedField(error);
+        showMessage(QStringLiteral("Data Conversion Error%1: Make sure all numeric fields only contain numeric data")
+                        .arg(field.isEmpty() ? QString() : QStringLiteral(" in '%1'").arg(field)),
                     MsgIcon::Information);
         return;
+    }
     default:
         showMessage(appTitle() + QStringLiteral(" Error # ") + QString::number(error.code) + u':'
                         + error.description,

@@ -1,5 +1,7 @@
 #include "RuntimeError.h"
 
+#include <QRegularExpression>
+
 namespace gavelry {
 
 void raise(int code, const QString &description)
@@ -27,6 +29,18 @@ QString standardDescription(int code)
 void raise(int code)
 {
     throw RuntimeError{code, standardDescription(code)};
+}
+
+void raiseConversionFailed(const QString &field)
+{
+    raise(ErrorCode::DataConversion, QStringLiteral("Data type conversion error in field '%1'.").arg(field));
+}
+
+QString conversionFailedField(const RuntimeError &error)
+{
+    static const QRegularExpression named(QStringLiteral("^Data type conversion error in field '(.+)'\\.$"));
+    const auto match = named.match(error.description);
+    return error.code == ErrorCode::DataConversion && match.hasMatch() ? match.captured(1) : QString();
 }
 
 void raiseFileAccess(const QString &path, const QString &reason)

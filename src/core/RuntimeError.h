@@ -50,6 +50,11 @@ struct RuntimeError
 QString standardDescription(int code);
 [[noreturn]] void raise(int code);
 
+// 524, naming the field (or box) whose value does not convert; and that
+// field back from such an error (empty when it names none).
+[[noreturn]] void raiseConversionFailed(const QString &field);
+QString conversionFailedField(const RuntimeError &error);
+
 // 75, naming the file and what went wrong with it.
 [[noreturn]] void raiseFileAccess(const QString &path, const QString &reason);
 

@@ -24,8 +24,10 @@ void AlarmMonitor::tick()
 {
     // Long work has the connection (a restore): this tick is skipped like
     // one that finds the last still running.
-    if (m_running || HoldStill::instance().active())
+    if (m_running || HoldStill::instance().active()) {
+        noteSkippedTick();
         return;
+    }
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
     checkGap(Clock::now());
@@ -46,9 +48,25 @@ void AlarmMonitor::tick()
     });
 }
 
+void AlarmMonitor::noteSkippedTick()
+{
+    if (m_skipped)
+        return;
+    AlarmGap gap;
+    if (!m_running)
+        gap.cause = AlarmGap::Cause::HeldStill;
+    else if (m_warning)
+        gap = {AlarmGap::Cause::WarningOpen, m_warning->theAuction()->ID.displayText()};
+    else
+        gap.cause = AlarmGap::Cause::MessageOpen;
+    m_skipped = gap;
+}
+
 void AlarmMonitor::checkGap(const QDateTime &now)
 {
     const std::optional<QDateTime> last = std::exchange(m_lastTick, now);
+    // Without skipped ticks, a gap means that no tick came at all.
+    const AlarmGap gap = std::exchange(m_skipped, std::nullopt).value_or(AlarmGap{});
     // The timer ticks every ten seconds; a minute without one is a gap.
     if (!last || last->secsTo(now) <= 60)
         return;
@@ -57,7 +75,7 @@ void AlarmMonitor::checkGap(const QDateTime &now)
         if (missed.isEmpty())
             return;
         Platform::instance().beep();
-        MissedAlarmsWindow window(missed, m_owner);
+        MissedAlarmsWindow window(missed, gap, m_owner);
         window.exec();
     });
 }
@@ -68,7 +86,7 @@ QList<MissedAlarm> AlarmMonitor::missedAlarms(const QDateTime &lastTick, const Q
     // The tick at lastTick covered the moments of its following minute.
     const QString from = stored(lastTick.addSecs(60));
     const auto rs = AppContext::instance().database()->openRecordSet(
-        QStringLiteral("SELECT [ID], [Item], [Close Date] FROM buying "
+        QStringLiteral("SELECT [ID], [Item], [Close Date], [HyperLink] FROM buying "
                        "WHERE [Alarm Enabled] = 1 AND [Alarm] IS NOT NULL AND [Close Date] >= :from "
                        "AND datetime([Close Date], '-' || [Alarm] || ' minutes') >= :from "
                        "AND datetime([Close Date], '-' || [Alarm] || ' minutes') < :now "
@@ -78,7 +96,7 @@ QList<MissedAlarm> AlarmMonitor::missedAlarms(const QDateTime &lastTick, const Q
     QList<MissedAlarm> missed;
     for (const auto &row : rs->getRows()) {
         const QDateTime close = row.at(2).toDateTime();
-        missed.append({row.at(0).displayText(), row.at(1).displayText(), close, close <= now});
+        missed.append({row.at(0).displayText(), row.at(1).displayText(), close, close <= now, row.at(3).displayText()});
     }
     return missed;
 }

@@ -22,8 +22,9 @@ namespace gavelry {
 // while long work holds the program still (see HoldStill).
 //
 // A tick that comes more than a minute after the one before (the machine
-// slept, the clock jumped) first lists, in one window, the armed auctions
-// whose warning fell in the gap.
+// slept, the clock jumped, or ticks were skipped while a warning was left
+// open) first lists, in one window, the armed auctions whose warning fell
+// in the gap, and says which of these kept the warnings back.
 class AlarmMonitor : public QObject
 {
     Q_OBJECT
@@ -43,11 +44,14 @@ public:
 private:
     void warn(const QString &id, qint16 minutes);
     void checkGap(const QDateTime &now);
+    void noteSkippedTick();
 
     QWidget *m_owner;
     bool m_running = false;
     QPointer<SnipeWindow> m_warning;
     std::optional<QDateTime> m_lastTick;
+    // Why the first tick since the last one that ran was skipped.
+    std::optional<AlarmGap> m_skipped;
 };
 
 } // namespace gavelry

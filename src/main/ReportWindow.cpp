@@ -14,12 +14,17 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPageSize>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace gavelry {
 
@@ -49,7 +54,7 @@ ReportWindow::ReportWindow(std::shared_ptr<ReportData> data, QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(bar);
     layout->addWidget(m_preview, 1);
-    resize(720, 900);
+    fitToScreen();
 
     m_reading.setInterval(0);
     connect(&m_reading, &QTimer::timeout, this, &ReportWindow::readSlice);
@@ -98,6 +103,26 @@ void ReportWindow::buildButtons(QWidget *bar)
     m_next = button("cmdNextPage", ">");
     m_last = button("cmdLastPage", ">|");
     row->addStretch(1);
+    // Tool buttons: narrower than push buttons, so that the bar still fits
+    // a small screen.
+    const auto toolButton = [&](const char *name, const char *caption, const char *toolTip) {
+        auto *b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setToolTip(QString::fromUtf8(toolTip));
+        row->addWidget(b);
+        return b;
+    };
+    QToolButton *zoomOut = toolButton("cmdZoomOut", "\u2212", "Zoom out (Ctrl+wheel)");
+    m_zoomLabel = new QLabel(bar);
+    m_zoomLabel->setObjectName(QStringLiteral("lblZoom"));
+    m_zoomLabel->setAlignment(Qt::AlignCenter);
+    m_zoomLabel->setMinimumWidth(m_zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("400%")) + 8);
+    row->addWidget(m_zoomLabel);
+    QToolButton *zoomIn = toolButton("cmdZoomIn", "+", "Zoom in (Ctrl+wheel)");
+    QToolButton *fitWidth = toolButton("cmdFitWidth", "Fit Width", "The page as wide as the window");
+    QToolButton *fitPage = toolButton("cmdFitPage", "Fit Page", "The whole page in the window");
+    row->addStretch(1);
     m_print = button("cmdPrint", "Print");
     m_export = button("cmdExportPdf", "Export PDF");
     QPushButton *close = button("cmdClose", "Close");
@@ -109,6 +134,43 @@ void ReportWindow::buildButtons(QWidget *bar)
     connect(m_print, &QPushButton::clicked, this, &ReportWindow::print);
     connect(m_export, &QPushButton::clicked, this, &ReportWindow::exportPdf);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(zoomOut, &QToolButton::clicked, m_preview, &ReportPreview::zoomOut);
+    connect(zoomIn, &QToolButton::clicked, m_preview, &ReportPreview::zoomIn);
+    connect(fitWidth, &QToolButton::clicked, m_preview, [this] { m_preview->setFit(ReportPreview::Fit::Width); });
+    connect(fitPage, &QToolButton::clicked, m_preview, [this] { m_preview->setFit(ReportPreview::Fit::Page); });
+    const auto showZoom = [this] { m_zoomLabel->setText(QStringLiteral("%1%").arg(std::lround(m_preview->zoom() * 100))); };
+    connect(m_preview, &ReportPreview::zoomChanged, m_zoomLabel, showZoom);
+    showZoom();
+}
+
+// The window takes the screen's height and the page's width at its own
+// size, as far as the screen has room (the taskbar and the title bar
+// left free), so that the page opens readable and nothing is off screen.
+// The page fills the width; on a screen too narrow for that it opens at
+// its own size instead and scrolls across.
+void ReportWindow::fitToScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    const int frameSide = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
+    // The window manager's title bar is not known before the window shows;
+    // most are no higher than this.
+    const int titleBar = qMax(style()->pixelMetric(QStyle::PM_TitleBarHeight), 32) + frameSide;
+    const QMargins frame(frameSide, titleBar, frameSide, frameSide);
+    const QRect room = available.marginsRemoved(frame);
+
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome = margins.left() + margins.right() + 2 * m_preview->frameWidth()
+                       + m_preview->verticalScrollBar()->sizeHint().width() + 2 * ReportPreview::PageMargin;
+    const int pageWidth = m_preview->actualPageSize().width();
+    const int width = qMax(qMin(pageWidth + chrome, room.width()), qMin(minimumSizeHint().width(), room.width()));
+    const QSize size(width, room.height());
+    resize(size);
+    // A window's position is its frame's.
+    move(available.left() + (room.width() - width) / 2, available.top());
+    if (width >= pageWidth + chrome)
+        m_preview->setFit(ReportPreview::Fit::Width);
+    else
+        m_preview->setZoom(1);
 }
 
 // Reads for a few milliseconds and hands the event loop back.
@@ -196,12 +258,16 @@ void ReportWindow::print()
     if (m_job)
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    const ReportPageSetup &page = m_data->definition().page;
-    printer->setPageSize(QPageSize(QSizeF(page.widthMm(), page.heightMm()), QPageSize::Millimeter));
+    const QPageLayout paper = m_data->definition().page.pageLayout();
     printer->setFullPage(true);
+    printer->setPageLayout(paper);
     printer->setDocName(m_data->definition().title);
     if (!ReportDialogs::instance().setUpPrinter(*printer, this))
         return;
+    // The pages are laid out for the report's paper: the dialog's page
+    // set-up (a printer's default paper, or "Print to File" starting from
+    // letter portrait) would cut off every column beyond its width.
+    printer->setPageLayout(paper);
     trapped([&] { startOutput(std::make_unique<ReportPrinterSink>(std::move(printer)), QStringLiteral("Printing")); });
 }
 

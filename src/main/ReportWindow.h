@@ -59,6 +59,7 @@ protected:
 
 private:
     void buildButtons(QWidget *bar);
+    void fitToScreen();
     void readSlice();
     bool readStep();
     void dataComplete();
@@ -71,6 +72,7 @@ private:
     ReportPainter m_painter;
     ReportPreview *m_preview;
     QLabel *m_pageLabel = nullptr;
+    QLabel *m_zoomLabel = nullptr;
     QPushButton *m_first = nullptr;
     QPushButton *m_previous = nullptr;
     QPushButton *m_next = nullptr;

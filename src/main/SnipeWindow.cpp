@@ -94,11 +94,16 @@ void SnipeWindow::fillLabels()
 
 void SnipeWindow::snipe()
 {
-    if (m_auction->HyperLink.isEmpty()) {
-        showMessage(QStringLiteral("Hyperlink must be set first!"), MsgIcon::Critical, MsgButtons::Ok, this);
+    openAuctionPage(m_auction->HyperLink, this);
+}
+
+void SnipeWindow::openAuctionPage(const QString &hyperLink, QWidget *owner)
+{
+    if (hyperLink.isEmpty()) {
+        showMessage(QStringLiteral("Hyperlink must be set first!"), MsgIcon::Critical, MsgButtons::Ok, owner);
         return;
     }
-    trapped([&] { Platform::instance().shellOpen(m_auction->HyperLink, this); });
+    trapped([&] { Platform::instance().shellOpen(hyperLink, owner); });
 }
 
 } // namespace gavelry

@@ -23,6 +23,8 @@ public:
 
     // "Snipe": opens the auction's page.
     void snipe();
+    // Opens an auction's page in the browser, or says that it has none.
+    static void openAuctionPage(const QString &hyperLink, QWidget *owner);
 
 private:
     void fillLabels();

@@ -1,5 +1,6 @@
 #include "Startup.h"
 #include "MainWindow.h"
+#include "SingleInstance.h"
 #include "core/AppContext.h"
 #include "core/BackupJob.h"
 #include "core/BackupStore.h"
@@ -87,6 +88,23 @@ bool backUp(const std::shared_ptr<Database> &database, const QString &databaseFi
     return true;
 }
 
+// A second start asked this copy to come forward: its main window, and a
+// window that waits for an answer above it. A main window still loading
+// shows itself when it is ready.
+void bringToFront()
+{
+    QWidget *windows[] = {qobject_cast<QWidget *>(AppContext::instance().mainWindow.data()),
+                          QApplication::activeModalWidget()};
+    for (QWidget *window : windows) {
+        if (!window || !window->isVisible())
+            continue;
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+    }
+}
+
 } // namespace
 
 MainWindow *startUp()
@@ -148,6 +166,20 @@ int runGavelry(int &argc, char **argv)
     CurlMulti::globalInit();
     if (!useInstalledLayout())
         return 1;
+
+    auto *instance = new SingleInstance(AppContext::appFile(QStringLiteral("Biddery.mdb")), &app);
+    switch (instance->claim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::OtherCopyAsked:
+        return 0;
+    case SingleInstance::Claim::OtherCopySilent:
+        showMessage(QStringLiteral("Gavelry is already running with this database, but it does not answer. "
+                                   "Close it, then start Gavelry again."),
+                    MsgIcon::Exclamation);
+        return 1;
+    }
+    QObject::connect(instance, &SingleInstance::activationRequested, &app, bringToFront);
 
     // The splash window closes before the main window shows: that must not
     // count as the last window closing.

@@ -165,6 +165,10 @@ void BuyingView::buildLayout()
     bidTB = box(QStringLiteral("bidTB"), this);
     shippingCostTB = box(QStringLiteral("shippingCostTB"), this);
     numberOfItemsTB = box(QStringLiteral("numberOfItemsTB"), this);
+    // Messages about a box name it by its caption.
+    bidTB->setAccessibleName(QStringLiteral("Item Cost"));
+    shippingCostTB->setAccessibleName(QStringLiteral("Shipping Cost"));
+    numberOfItemsTB->setAccessibleName(QStringLiteral("Quantity"));
     totalL = new QLabel(this);
     totalL->setObjectName(QStringLiteral("totalL"));
     auto *moneyFrame = new QGroupBox(QStringLiteral("Cost"), this);

@@ -40,6 +40,8 @@ namespace {
 void addRow(QGridLayout *grid, const QString &label, QWidget *field, bool dollar = false)
 {
     const int row = grid->rowCount();
+    // Messages about the box name it by its caption.
+    field->setAccessibleName(label.trimmed());
     grid->addWidget(new QLabel(label), row, 0);
     if (dollar)
         grid->addWidget(new QLabel(QStringLiteral("$")), row, 1);

@@ -9,6 +9,7 @@
 #include "CommandsFixture.h"
 
 #include "core/Clock.h"
+#include "core/HoldStill.h"
 #include "main/AlarmMonitor.h"
 #include "main/SnipeWindow.h"
 
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void snipe();
     void runningTimerWarnsWhenAlarmMinuteArrives();
     void alarmsMissedInASleepAreListed();
+    void missedAlarmsSayWhyAndOpenTheAuction_data();
+    void missedAlarmsSayWhyAndOpenTheAuction();
 };
 
 void AlarmTest::matchingAlarmBeepsAndShowsWarning()
@@ -417,6 +420,88 @@ void AlarmTest::alarmsMissedInASleepAreListed()
     Clock::setFixedNow(at(10).addSecs(10));
     app.window->alarmMonitor()->tick();
     QVERIFY(!app.window->alarmMonitor()->isRunning());
+}
+
+void AlarmTest::missedAlarmsSayWhyAndOpenTheAuction_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("intro");
+    QTest::newRow("no tick came") << "asleep"
+        << "These alarms came due while Gavelry could not warn you (the computer was asleep or its clock changed):";
+    QTest::newRow("warning left open") << "warning"
+        << "These alarms came due while the warning for auction ending-now was left open, "
+           "so Gavelry could not warn you of them:";
+    QTest::newRow("restore held the program") << "restore"
+        << "These alarms came due while Gavelry was restoring a backup and could not warn you:";
+}
+
+// The list of missed alarms says what kept the warnings back: ticks that
+// never came, or ticks skipped while a warning stayed open or a restore
+// ran. Double-click on a row opens that auction's page, Enter on a row
+// without a page says so, and neither closes the list.
+void AlarmTest::missedAlarmsSayWhyAndOpenTheAuction()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, intro);
+    RunningApp app;
+    QVERIFY(app.window);
+    AlarmMonitor *monitor = app.window->alarmMonitor();
+    const QDateTime asleep(QDate(2026, 1, 10), QTime(10, 0, 0));
+    const auto at = [&](int minutes) { return asleep.addSecs(qint64(minutes) * 60); };
+    app.addBuying(QStringLiteral("lamp"), at(8), 5, true, Value(QStringLiteral("https://example.com/lamp")),
+                  QStringLiteral("Brass lamp"));
+    app.addBuying(QStringLiteral("robot"), at(14), 10, true, Value::null(), QStringLiteral("Tin robot"));
+    if (cause == u"warning")
+        app.addBuying(QStringLiteral("ending-now"), closeIn(15), 15, true);
+
+    const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+    Clock::setFixedNow(asleep);
+    if (cause == u"warning") {
+        // The warning stays open for ten minutes; every tick meanwhile is
+        // skipped.
+        test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+            for (int minute = 1; minute < 10; ++minute) {
+                Clock::setFixedNow(at(minute));
+                monitor->tick();
+            }
+            snooze(w);
+        });
+    }
+    monitor->tick();
+    if (cause == u"restore") {
+        HoldStill::Scope hold;
+        Clock::setFixedNow(at(5));
+        monitor->tick();
+    }
+
+    Clock::setFixedNow(at(10));
+    QString introSeen;
+    QStringList openedOnDoubleClick, messagesOnEnter;
+    bool openAfterEnter = false;
+    test::onNextModal(QStringLiteral("frmMissedAlarms"), [&](QWidget *w) {
+        introSeen = test::child<QLabel>(w, QStringLiteral("lblMissedCause"))->text();
+        auto *list = test::child<QTreeWidget>(w, QStringLiteral("lstMissed"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                           list->visualItemRect(list->topLevelItem(0)).center());
+        openedOnDoubleClick = app.platform->opened;
+        list->setCurrentItem(list->topLevelItem(1));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        messagesOnEnter = app.platform->messageTexts();
+        openAfterEnter = w->isVisible();
+        // The tick goes on to warn of the auction that ends now.
+        if (cause == u"warning")
+            test::onNextModal(QStringLiteral("frmSnipe"), snooze);
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    monitor->tick();
+
+    QCOMPARE(introSeen, intro);
+    QCOMPARE(openedOnDoubleClick, QStringList{QStringLiteral("https://example.com/lamp")});
+    QCOMPARE(messagesOnEnter, QStringList{QStringLiteral("Hyperlink must be set first!")});
+    QVERIFY(openAfterEnter);
+    QCOMPARE(app.unexpected.seen, QStringList());
 }
 
 QTEST_MAIN(AlarmTest)

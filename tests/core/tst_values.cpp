@@ -128,6 +128,48 @@ private Q_SLOTS:
         }
     }
 
+    void moneyParseInLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("units"); // Invalid: refused
+
+        QTest::newRow("en: program's form") << "en_US" << "$1,234.50" << qint64(12345000);
+        QTest::newRow("en: comma groups") << "en_US" << "1,234" << qint64(12340000);
+        QTest::newRow("en: no decimal comma") << "en_US" << "12,5" << Invalid;
+        QTest::newRow("de: decimal comma") << "de_DE" << "12,5" << qint64(125000);
+        QTest::newRow("de: three decimals") << "de_DE" << "12,345" << qint64(123450);
+        QTest::newRow("de: groups") << "de_DE" << "1.234.567,89" << qint64(12345678900);
+        QTest::newRow("de: point as a group") << "de_DE" << "1.234" << qint64(12340000);
+        QTest::newRow("de: point, two decimals") << "de_DE" << "12.50" << qint64(125000);
+        QTest::newRow("de: point, four decimals") << "de_DE" << "1.2345" << qint64(12345);
+        QTest::newRow("de: point after four digits") << "de_DE" << "1234.567" << qint64(12345670);
+        QTest::newRow("de: program's grouped form") << "de_DE" << "$1,234.50" << qint64(12345000);
+        QTest::newRow("de: minus and sign") << "de_DE" << "-$1.234,5" << qint64(-12345000);
+        QTest::newRow("de: parentheses") << "de_DE" << "(3,25)" << qint64(-32500);
+        QTest::newRow("de: comma alone first") << "de_DE" << ",5" << qint64(5000);
+        QTest::newRow("de: fifth decimal half, even") << "de_DE" << "0,12345" << qint64(1234);
+        QTest::newRow("de: two commas") << "de_DE" << "1,2,3" << Invalid;
+        QTest::newRow("de: bad grouping") << "de_DE" << "1.23,5" << Invalid;
+        QTest::newRow("de: letters") << "de_DE" << "12,5x" << Invalid;
+        QTest::newRow("de: comma alone") << "de_DE" << "," << Invalid;
+        QTest::newRow("fr: narrow blank groups") << "fr_FR" << "1\u202f234,5" << qint64(12345000);
+        QTest::newRow("fr: blank groups") << "fr_FR" << "1 234,5" << qint64(12345000);
+    }
+    void moneyParseInLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(qint64, units);
+        const auto parsed = Money::parse(text, QLocale(locale));
+        if (units == Invalid) {
+            QVERIFY2(!parsed, qPrintable(QString::number(parsed ? parsed->units() : 0)));
+        } else {
+            QVERIFY2(parsed, qPrintable(text));
+            QCOMPARE(parsed->units(), units);
+        }
+    }
+
     void moneyPlainText_data()
     {
         QTest::addColumn<qint64>("units");

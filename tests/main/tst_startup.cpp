@@ -20,10 +20,12 @@
 #include "core/db/RecordSet.h"
 #include "core/db/RecordSource.h"
 #include "main/MainWindow.h"
+#include "main/SingleInstance.h"
 #include "main/Startup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -31,6 +33,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -50,7 +53,8 @@ const QString AppPath = QStringLiteral("APP_PATH");
 //
 // `tst_startup --run-gavelry` runs the program on the folder named by
 // GAVELRY_CHILD_FOLDER. A watcher prints every message box it answers and
-// closes the main window once it is shown, so the run always ends by itself.
+// closes the main window once it is shown (unless GAVELRY_CHILD_STAYS is
+// set), so the run always ends by itself.
 
 bool childMode = false;
 
@@ -79,12 +83,19 @@ void childWatcher()
                 box->reject();
             return;
         }
+        static bool watchingAsks = false;
+        if (auto *instance = qApp->findChild<SingleInstance *>(); instance && !watchingAsks) {
+            watchingAsks = true;
+            QObject::connect(instance, &SingleInstance::activationRequested, qApp,
+                             [] { childLine(QStringLiteral("ASKED TO COME FORWARD")); });
+        }
         const auto windows = QApplication::topLevelWidgets();
         for (QWidget *w : windows) {
             if (w->objectName() == u"frmMain" && w->isVisible() && w != seenMain) {
                 seenMain = w;
                 childLine(QStringLiteral("MAIN\t%1").arg(w->isMaximized() ? "maximized" : "normal"));
-                QTimer::singleShot(50, w, &QWidget::close);
+                if (!qEnvironmentVariableIsSet("GAVELRY_CHILD_STAYS"))
+                    QTimer::singleShot(50, w, &QWidget::close);
             }
         }
     });
@@ -718,8 +729,12 @@ private Q_SLOTS:
         const int none = int(MsgIcon::None);
         QTest::newRow("94 invalid use of null") << 94 << QStringLiteral("Invalid use of Null") << QString() << none;
         QTest::newRow("13 type mismatch") << 13 << QStringLiteral("Type mismatch") << QString() << none;
-        QTest::newRow("524 data conversion")
-            << 524 << QStringLiteral("Data type conversion error in field 'bid'.")
+        QTest::newRow("524 data conversion, the field named")
+            << 524 << QStringLiteral("Data type conversion error in field 'Item Cost'.")
+            << QStringLiteral("Data Conversion Error in 'Item Cost': Make sure all numeric fields only contain numeric data")
+            << int(MsgIcon::Information);
+        QTest::newRow("524 data conversion, no field")
+            << 524 << QStringLiteral("Data type conversion error.")
             << QStringLiteral("Data Conversion Error: Make sure all numeric fields only contain numeric data")
             << int(MsgIcon::Information);
         QTest::newRow("3021 no current record") << 3021 << QStringLiteral("No current record.")
@@ -757,6 +772,91 @@ private Q_SLOTS:
             QCOMPARE(m.title, QStringLiteral("Gavelry 2.1"));
             QCOMPARE(int(m.icon), icon);
             QCOMPARE(m.buttons, MsgButtons::Ok);
+        }
+    }
+
+    // One copy per database: a second claim on the same file, by another
+    // path too, asks the first to come forward; another database, or the
+    // same one once the first copy is gone, starts as usual.
+    void oneCopyPerDatabase()
+    {
+        TestAppFolder folder;
+        TestAppFolder other;
+        auto first = std::make_unique<SingleInstance>(folder.databasePath());
+        QCOMPARE(first->claim(), SingleInstance::Claim::First);
+        QSignalSpy asked(first.get(), &SingleInstance::activationRequested);
+
+        SingleInstance second(folder.path() + QStringLiteral("/./Biddery.mdb"));
+        QCOMPARE(second.name(), first->name());
+        QCOMPARE(second.claim(), SingleInstance::Claim::OtherCopyAsked);
+        QTRY_COMPARE(asked.count(), 1);
+
+        SingleInstance elsewhere(other.databasePath());
+        QVERIFY(elsewhere.name() != first->name());
+        QCOMPARE(elsewhere.claim(), SingleInstance::Claim::First);
+
+        first.reset();
+        SingleInstance after(folder.databasePath());
+        QCOMPARE(after.claim(), SingleInstance::Claim::First);
+    }
+
+    // Two processes on one folder: the second start asks the first to come
+    // forward and ends without a window of its own. A first copy that was
+    // killed leaves its lock and socket behind; they do not stop a start.
+    void secondStartBringsFirstForward_data()
+    {
+        QTest::addColumn<bool>("killFirst");
+        QTest::newRow("first copy running") << false;
+        QTest::newRow("first copy killed") << true;
+    }
+
+    void secondStartBringsFirstForward()
+    {
+        QFETCH(bool, killFirst);
+        TestAppFolder folder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GAVELRY_CHILD_FOLDER"), folder.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const auto start = [&](QProcess &child, bool stays) {
+            QProcessEnvironment childEnv = env;
+            if (stays)
+                childEnv.insert(QStringLiteral("GAVELRY_CHILD_STAYS"), QStringLiteral("1"));
+            child.setProcessEnvironment(childEnv);
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run-gavelry")});
+            return child.waitForStarted(10000);
+        };
+        const auto lines = [](QProcess &child) {
+            return QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        };
+        QProcess first;
+        const auto stopFirst = qScopeGuard([&] {
+            first.kill();
+            first.waitForFinished(5000);
+        });
+        QVERIFY(start(first, true));
+        QStringList firstOutput;
+        QTRY_VERIFY_WITH_TIMEOUT((firstOutput += lines(first)).contains(QStringLiteral("MAIN\tmaximized")), 20000);
+        const QString lock = QDir::temp().filePath(SingleInstance(folder.databasePath()).name() + QStringLiteral(".lock"));
+        QVERIFY(QFile::exists(lock));
+        if (killFirst) {
+            first.kill();
+            QVERIFY(first.waitForFinished(5000));
+            QVERIFY(QFile::exists(lock));
+        }
+
+        QProcess second;
+        QVERIFY(start(second, false));
+        QVERIFY(second.waitForFinished(20000));
+        const QStringList secondOutput = lines(second);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        if (killFirst) {
+            QCOMPARE(secondOutput, QStringList({QStringLiteral("MAIN\tmaximized"), QStringLiteral("EXIT\t0")}));
+        } else {
+            QCOMPARE(secondOutput, QStringList{QStringLiteral("EXIT\t0")});
+            QTRY_VERIFY_WITH_TIMEOUT((firstOutput += lines(first)).contains(QStringLiteral("ASKED TO COME FORWARD")),
+                                     5000);
+            QCOMPARE(first.state(), QProcess::Running);
         }
     }
 

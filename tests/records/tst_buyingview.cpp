@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
@@ -49,7 +50,7 @@ namespace {
 const QDateTime Now(QDate(2024, 5, 15), QTime(14, 0));
 
 const QString ConversionMessage =
-    QStringLiteral("Data Conversion Error: Make sure all numeric fields only contain numeric data");
+    QStringLiteral("Data Conversion Error in 'Item Cost': Make sure all numeric fields only contain numeric data");
 
 using Columns = std::vector<std::pair<QString, Value>>;
 
@@ -757,7 +758,7 @@ private Q_SLOTS:
             QTest::keyClicks(view.bidTB, QStringLiteral("abc"));
             click(view.navigator(), QStringLiteral("Next"));
             QCOMPARE(f.platform->messageTexts(),
-                     QStringList{QStringLiteral("Data error event:Data type conversion error in field 'bid'.")});
+                     QStringList{QStringLiteral("Data error event:Data type conversion error in field 'Item Cost'.")});
             QCOMPARE(view.navigator()->caption(), QStringLiteral("Record: 1"));
             QCOMPARE(view.idTB->text(), QStringLiteral("A"));
             QCOMPARE(view.bidTB->text(), QStringLiteral("abc"));
@@ -1709,6 +1710,55 @@ private Q_SLOTS:
         QCOMPARE(int(auction->Alarm), minutes);
         QCOMPARE(auction->AlarmEnabled, armed);
         QCOMPARE(f.platform->messageTexts(), QStringList());
+    }
+
+    void moneyInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("bid");
+        QTest::addColumn<QString>("shipping");
+        QTest::addColumn<QString>("stored"); // bid|shipping; empty: refused
+        QTest::addColumn<QString>("message");
+        const QString none;
+        QTest::newRow("de: decimal comma") << "de_DE" << "12,50" << "0,5" << "12.5|0.5" << none;
+        QTest::newRow("de: groups and comma") << "de_DE" << "1.234,56" << "(3,25)" << "1234.56|-3.25" << none;
+        QTest::newRow("de: a point no group could be") << "de_DE" << "12.50" << "$7.12" << "12.5|7.12" << none;
+        QTest::newRow("de: a point that groups") << "de_DE" << "1.234" << "0,00" << "1234|0" << none;
+        QTest::newRow("fr: blank groups") << "fr_FR" << "1 234,5" << "2,75" << "1234.5|2.75" << none;
+        QTest::newRow("en: as before") << "en_US" << "$1,234.50" << "4.5" << "1234.5|4.5" << none;
+        QTest::newRow("en: a comma is no decimal") << "en_US" << "12,50" << "1" << QString()
+            << "Data Conversion Error in 'Item Cost': Make sure all numeric fields only contain numeric data";
+        QTest::newRow("de: two commas") << "de_DE" << "1" << "1,2,5" << QString()
+            << "Data Conversion Error in 'Shipping Cost': Make sure all numeric fields only contain numeric data";
+    }
+
+    // The money boxes take an amount written as the user's language writes
+    // it, and a box they cannot read is named in the message.
+    void moneyInTheUsersLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, bid);
+        QFETCH(QString, shipping);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        BuyingView view;
+        view.datPrimaryRS()->setRecordset(f.buyingList());
+
+        QVERIFY(showModal(view, [&] {
+            retype(view.bidTB, bid);
+            retype(view.shippingCostTB, shipping);
+            click(&view, QStringLiteral("cmdUpdate"));
+            QCOMPARE(f.platform->messageTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+            QCOMPARE(view.isVisible(), !message.isEmpty());
+        }));
+        const QString saved = f.buyingColumn(QStringLiteral("bid")).join(u',') + u'|'
+                              + f.buyingColumn(QStringLiteral("Shipping Cost")).join(u',');
+        QCOMPARE(saved, stored.isEmpty() ? QStringLiteral("<null>|<null>") : stored);
     }
 };
 

@@ -54,7 +54,7 @@ namespace {
 const QDateTime Now(QDate(2024, 5, 15), QTime(14, 0));
 
 const QString ConversionMessage =
-    QStringLiteral("Data Conversion Error: Make sure all numeric fields only contain numeric data");
+    QStringLiteral("Data Conversion Error in 'Sold Price': Make sure all numeric fields only contain numeric data");
 
 struct Fixture
 {

@@ -107,4 +107,20 @@ inline QStringList pdfLines(const QString &path)
     return lines;
 }
 
+// The first page's size as pdfinfo gives it ("792 x 612 pts (letter)").
+inline QString pdfPageSize(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {path});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        QTest::qFail(qPrintable(QStringLiteral("pdfinfo failed on %1").arg(path)), __FILE__, __LINE__);
+        return {};
+    }
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("Page size:")))
+            return line.mid(10).trimmed();
+    }
+    return {};
+}
+
 } // namespace gavelry::test

@@ -30,7 +30,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace gavelry;
@@ -138,6 +140,10 @@ private Q_SLOTS:
     void outputEndedInItsLastSlice();
     void exportSaveDialogCancelled();
     void printThroughPrintDialog();
+    void printTakesReportsPaper_data();
+    void printTakesReportsPaper();
+    void windowFitsScreenAndZooms_data();
+    void windowFitsScreenAndZooms();
 };
 
 void ReportsTest::menuRunsReport_data()
@@ -578,6 +584,123 @@ void ReportsTest::printThroughPrintDialog()
     const QStringList lines = test::pdfLines(path);
     QVERIFY2(lines.contains(QStringLiteral("Contacts List")), qPrintable(lines.join(u'\n')));
     QVERIFY2(lines.contains(QStringLiteral("Jürgen \"Jay\" O'Hara j@example.com Köln")), qPrintable(lines.join(u'\n')));
+}
+
+void ReportsTest::printTakesReportsPaper_data()
+{
+    QTest::addColumn<bool>("dialogSetsPaper");
+    QTest::newRow("dialog keeps the printer's paper") << false;
+    QTest::newRow("dialog's page set-up is letter portrait") << true;
+}
+
+// Items Bought is laid out on letter landscape: printed, through a printer
+// that writes a PDF, it comes out on that paper with every column, also
+// when the print dialog's own page set-up is another paper, as Export PDF
+// from the same window does.
+void ReportsTest::printTakesReportsPaper()
+{
+    QFETCH(bool, dialogSetsPaper);
+    App app;
+    test::insertBoughtItems(*app.db);
+    app.trigger(QStringLiteral("mnuReportItemsBought"));
+    ReportWindow *w = app.lastReport();
+    QVERIFY(w);
+    QVERIFY(w->data().definition().page.landscape);
+    if (dialogSetsPaper)
+        app.dialogs->printDialogPaper = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+    const QString printed = app.folder.file(QStringLiteral("printed.pdf"));
+    app.dialogs->setNextPrintFile(printed);
+    click(w, QStringLiteral("cmdPrint"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
+    const QString exported = app.folder.file(QStringLiteral("exported.pdf"));
+    app.dialogs->setNextSaveFile(exported);
+    click(w, QStringLiteral("cmdExportPdf"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+
+    QCOMPARE(test::pdfPageSize(printed), QStringLiteral("792 x 612 pts (letter)"));
+    QCOMPARE(test::pdfPageSize(exported), QStringLiteral("792 x 612 pts (letter)"));
+    const QStringList lines = test::pdfLines(printed);
+    const QString all = lines.join(u'\n');
+    // The last column's heading and values, the right-hand "Printed" and
+    // the totals of all three summed columns.
+    QVERIFY2(lines.contains(QStringLiteral("Closed Item No. Item Seller Bid Shipping Qty")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Printed ")), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("5/3/2024 1002 Kaffeemühle Jürgen Weiß 100.10 0.20 2")), qPrintable(all));
+    QVERIFY2(lines.contains(QStringLiteral("Total 113.90 3.75 8")), qPrintable(all));
+    QCOMPARE(lines, test::pdfLines(exported));
+}
+
+void ReportsTest::windowFitsScreenAndZooms_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Items Bought, letter landscape") << "mnuReportItemsBought";
+    QTest::newRow("Contacts List") << "mnuReportsBuyers";
+}
+
+// The report window lies on the screen's free area, its page opens no
+// smaller than the paper's own size, and the zoom controls and Ctrl+wheel
+// change it (the wheel alone only scrolls).
+void ReportsTest::windowFitsScreenAndZooms()
+{
+    QFETCH(QString, item);
+    App app;
+    test::insertBoughtItems(*app.db);
+    app.trigger(item);
+    ReportWindow *w = app.lastReport();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QRect available = w->screen()->availableGeometry();
+    QVERIFY2(available.contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("window %1,%2 %3x%4 on %5x%6")
+                            .arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())
+                            .arg(available.width()).arg(available.height())));
+    ReportPreview *preview = w->preview();
+    QVERIFY2(preview->zoom() >= 1, qPrintable(QString::number(preview->zoom())));
+    const auto zoomLabel = [&] { return w->findChild<QLabel *>(QStringLiteral("lblZoom"))->text(); };
+    QCOMPARE(zoomLabel(), QStringLiteral("%1%").arg(qRound(preview->zoom() * 100)));
+    QWidget *sheet = preview->widget();
+    const auto zoomClick = [&](const QString &name) {
+        auto *button = w->findChild<QAbstractButton *>(name);
+        QVERIFY2(button, qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const QSize room = preview->viewport()->size();
+
+    zoomClick(QStringLiteral("cmdFitPage"));
+    QCOMPARE(preview->fit(), ReportPreview::Fit::Page);
+    QVERIFY(sheet->width() <= room.width() && sheet->height() <= room.height());
+    QVERIFY(sheet->width() >= room.width() - 2 || sheet->height() >= room.height() - 2);
+    const double fitPage = preview->zoom();
+    QCOMPARE(zoomLabel(), QStringLiteral("%1%").arg(qRound(fitPage * 100)));
+
+    zoomClick(QStringLiteral("cmdFitWidth"));
+    QCOMPARE(preview->fit(), ReportPreview::Fit::Width);
+    QVERIFY(sheet->width() <= room.width() && sheet->width() >= room.width() - 2);
+    const double fitWidth = preview->zoom();
+    QVERIFY(fitWidth >= fitPage);
+
+    zoomClick(QStringLiteral("cmdZoomIn"));
+    QCOMPARE(preview->fit(), ReportPreview::Fit::None);
+    QCOMPARE(preview->zoom(), fitWidth * 1.25);
+    zoomClick(QStringLiteral("cmdZoomOut"));
+    zoomClick(QStringLiteral("cmdZoomOut"));
+    QCOMPARE(preview->zoom(), fitWidth / 1.25);
+
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+        const QPointF at = preview->viewport()->rect().center();
+        QWheelEvent event(at, preview->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview->viewport(), &event);
+    };
+    const double before = preview->zoom();
+    wheel(Qt::ControlModifier, 120);
+    QCOMPARE(preview->zoom(), before * 1.25);
+    wheel(Qt::ControlModifier, -120);
+    QCOMPARE(preview->zoom(), before);
+    wheel(Qt::NoModifier, -120);
+    QCOMPARE(preview->zoom(), before);
 }
 
 QTEST_MAIN(ReportsTest)

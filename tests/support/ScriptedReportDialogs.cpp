@@ -20,6 +20,8 @@ bool ScriptedReportDialogs::setUpPrinter(QPrinter &printer, QWidget *)
         return false;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(*path);
+    if (printDialogPaper)
+        printer.setPageLayout(*printDialogPaper);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "main/ReportDialogs.h"
 
 #include <QList>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,11 @@ public:
 
     void setNextSaveFile(std::optional<QString> path) { m_saveFiles.append(path); }
     void setNextPrintFile(std::optional<QString> path) { m_printFiles.append(path); }
+    // The paper a print dialog's page set-up leaves on the printer when it
+    // is accepted. Qt's dialog writes its own page set-up back, and for
+    // "Print to File (PDF)" that can be another paper than the one it was
+    // given; unset, the printer's paper is left as it was.
+    std::optional<QPageLayout> printDialogPaper;
 
     // "save" or "print", in the order shown, and what each save dialog
     // suggested.

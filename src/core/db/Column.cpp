@@ -2,6 +2,7 @@
 #include "../DateText.h"
 #include "../RuntimeError.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <limits>
@@ -12,8 +13,7 @@ namespace {
 
 [[noreturn]] void conversionFailed(const Column &column)
 {
-    raise(ErrorCode::DataConversion,
-          QStringLiteral("Data type conversion error in field '%1'.").arg(column.name));
+    raiseConversionFailed(column.name);
 }
 
 bool isText(ColumnKind kind)
@@ -29,6 +29,18 @@ qint64 checkedRange(qint64 v, ColumnKind kind)
     if (v < lo || v > hi)
         raise(ErrorCode::Overflow);
     return v;
+}
+
+// A number typed into a box may be written the way the user's language
+// writes it ("12,50" in German).
+Money typedMoney(const Value &value)
+{
+    if (value.kind() != Value::Kind::Text)
+        return value.toMoney();
+    const auto money = Money::parse(value.toText(), QLocale());
+    if (!money)
+        raise(ErrorCode::TypeMismatch);
+    return *money;
 }
 
 } // namespace
@@ -86,9 +98,11 @@ Value convertForColumn(const Value &value, const Column &column)
     try {
         switch (column.kind) {
         case ColumnKind::Money:
-            return Value(value.toMoney());
+            return Value(typedMoney(value));
         case ColumnKind::Integer16:
         case ColumnKind::Integer32:
+            if (value.kind() == Value::Kind::Text)
+                return Value(checkedRange(typedMoney(value).roundedToWhole(), column.kind));
             return Value(checkedRange(value.toInt64(), column.kind));
         case ColumnKind::DateTime:
             return Value::localDateTime(value.toWallClock());

@@ -197,7 +197,7 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
     m_recordset->clearFields();
     try {
         for (int i : dirty)
-            m_recordset->setField(m_bindings[i].column, Value(controlText(m_bindings[i])));
+            saveControl(m_bindings[i]);
         m_recordset->update();
     } catch (const RuntimeError &) {
         if (m_recordset->editMode() == EditMode::Editing)
@@ -205,6 +205,20 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
         else
             m_recordset->clearFields();
         throw;
+    }
+}
+
+// A box whose text does not convert is named as the user knows it, by its
+// accessible name (its caption), where the view gave it one.
+void RecordSource::saveControl(const Binding &binding)
+{
+    try {
+        m_recordset->setField(binding.column, Value(controlText(binding)));
+    } catch (const RuntimeError &e) {
+        const QString caption = binding.control ? binding.control->property("accessibleName").toString() : QString();
+        if (e.code != ErrorCode::DataConversion || caption.isEmpty())
+            throw;
+        raiseConversionFailed(caption);
     }
 }
 

@@ -102,6 +102,7 @@ private:
 
     void recordSetWillAct(RecordAction action) override;
     void savePendingEdits(bool explicitUpdate);
+    void saveControl(const Binding &binding);
     QVector<int> dirtyBindings() const;
     void onCurrentChanged();
     void onRowChanged(int row);

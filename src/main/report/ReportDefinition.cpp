@@ -157,6 +157,15 @@ double ReportPageSetup::heightMm() const
     return landscape ? w : h;
 }
 
+QPageLayout ReportPageSetup::pageLayout() const
+{
+    const QPageSize::PageSizeId id = size == Size::A4       ? QPageSize::A4
+                                     : size == Size::Letter ? QPageSize::Letter
+                                                            : QPageSize::Legal;
+    return QPageLayout(QPageSize(id), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
 ReportDefinition ReportDefinition::load(const QString &path)
 {
     const QFileInfo info(path);

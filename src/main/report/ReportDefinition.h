@@ -38,6 +38,7 @@
 // text from a file. Any other setting, a second "table" or an unknown value
 // is refused with the file's name and the line.
 
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -74,6 +75,10 @@ struct ReportPageSetup
     // Paper size in millimetres, turned for landscape.
     double widthMm() const;
     double heightMm() const;
+    // The paper as a device takes it: the named size, its orientation and no
+    // margins (the report keeps its own). A named size, not a custom one of
+    // the turned dimensions, so that a print dialog shows and keeps it.
+    QPageLayout pageLayout() const;
 };
 
 struct ReportDefinition

@@ -2,7 +2,6 @@
 
 #include "core/RuntimeError.h"
 
-#include <QPageSize>
 #include <QPdfWriter>
 
 #ifdef Q_OS_LINUX
@@ -40,8 +39,7 @@ QPainter &ReportPdfFile::begin()
     m_writer->setResolution(Resolution);
     m_writer->setTitle(m_title);
     m_writer->setCreator(QStringLiteral("Gavelry"));
-    m_writer->setPageSize(QPageSize(QSizeF(m_page.widthMm(), m_page.heightMm()), QPageSize::Millimeter));
-    m_writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    m_writer->setPageLayout(m_page.pageLayout());
     if (!m_painter.begin(m_writer.get())) {
         abandon();
         raiseFileAccess(m_path, QStringLiteral("the PDF could not be started"));
