@@ -59,7 +59,7 @@ MissedAlarmsWindow::MissedAlarmsWindow(const QList<MissedAlarm> &alarms, const A
         list->resizeColumnToContents(column);
     if (list->topLevelItemCount() > 0)
         list->setCurrentItem(list->topLevelItem(0));
-    connect(list, &QTreeWidget::itemActivated, this, &MissedAlarmsWindow::openAuction);
+    connect(list, &QTreeWidget::itemDoubleClicked, this, &MissedAlarmsWindow::openAuction);
     // Enter opens the row's auction; it must not also reach the OK button
     // and close the list.
     list->installEventFilter(this);

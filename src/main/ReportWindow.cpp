@@ -92,6 +92,10 @@ void ReportWindow::buildButtons(QWidget *bar)
         auto *b = new QPushButton(QString::fromUtf8(caption), bar);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
+        // The style's usual width where there is room, down to what the
+        // caption needs on a small screen.
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 4 * b->fontMetrics().averageCharWidth());
         row->addWidget(b);
         return b;
     };

@@ -482,8 +482,11 @@ void AlarmTest::missedAlarmsSayWhyAndOpenTheAuction()
         introSeen = test::child<QLabel>(w, QStringLiteral("lblMissedCause"))->text();
         auto *list = test::child<QTreeWidget>(w, QStringLiteral("lstMissed"));
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
-                           list->visualItemRect(list->topLevelItem(0)).center());
+        // A real double-click: press and release, then the double-click
+        // (an item view takes it only on the item it saw pressed).
+        const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
         openedOnDoubleClick = app.platform->opened;
         list->setCurrentItem(list->topLevelItem(1));
         list->setFocus();
