@@ -577,7 +577,7 @@ private Q_SLOTS:
             f.platform->onMessage = nullptr;
             QVERIFY(closedMeanwhile);
             QCOMPARE(f.platform->messageTexts(),
-                     (QStringList{QStringLiteral("Data error event:Data type conversion error in field 'bid'."),
+                     (QStringList{QStringLiteral("Data error event:Data type conversion error in field 'Item Cost'."),
                                   question}));
             QVERIFY(view.isVisible());
             QCOMPARE(view.bidTB->text(), QStringLiteral("abc"));
