@@ -874,7 +874,7 @@ void sellFormFlood(const QString &sourceDir)
     client.getDoc(QStringLiteral("http://%1/sell").arg(host));
     waitUntil([&] { return !client.isRunning(); });
     if (client.state() != HttpClient::Failed)
-        qFatal("the flood was taken whole");
+        qFatal("the flood was not cut off at the cap: %s", qPrintable(client.stateString()));
 }
 
 int runOnline(const QString &folder, const QString &sourceDir)
