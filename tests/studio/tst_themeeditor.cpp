@@ -382,6 +382,28 @@ private Q_SLOTS:
         QCOMPARE(f.rows().value(0).split(u'|').value(column), QString::number(value));
     }
 
+    // A family that Qt names with its foundry is kept by the name browsers
+    // know, so the page shows the face the sample showed.
+    void foundryLeftOutOfTheFace_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("with a foundry") << "P052 [urw]" << "P052";
+        QTest::newRow("blanks in the family") << "Nimbus Sans Narrow [URW]" << "Nimbus Sans Narrow";
+        QTest::newRow("no foundry") << "DejaVu Serif" << "DejaVu Serif";
+    }
+
+    void foundryLeftOutOfTheFace()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, kept);
+        Fixture f;
+        f.open();
+        f.platform->setNextFont(FontChoice{chosen, false, 12});
+        f.click(QStringLiteral("Command4"));
+        QCOMPARE(fontText(f.titleFontL()), kept + QStringLiteral("/regular/12"));
+    }
+
     // Every dialog opens on what it last closed with, Cancel included, and
     // each keeps its own: a Cancel applies that value again. A file dialog
     // forgets its file when the form is cleared, and a Cancel with no file

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -66,6 +67,15 @@ FontSample *fontSample(const QString &name, const QString &text, const QString &
     sample->setPointSize(pointSize);
     sample->setTextColor(Black);
     return sample;
+}
+
+// Qt names a family that more than one foundry makes "P052 [urw]";
+// browsers know it only as "P052" and show their default for a face they
+// do not know, so the page would not show what the sample did.
+QString familyWithoutFoundry(const QString &family)
+{
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    return QString(family).remove(foundry);
 }
 
 FontChoice fontOf(const FontSample *sample)
@@ -307,7 +317,7 @@ void ThemeEditor::pickFont(CommonDialog *dialog, FontSample *sample, bool report
     StepTrap steps;
     FontChoice chosen = dialog->font();
     steps.run([&] { chosen = dialog->showFont(); });
-    steps.run([&] { sample->setFace(chosen.family); });
+    steps.run([&] { sample->setFace(familyWithoutFoundry(chosen.family)); });
     steps.run([&] { sample->setBold(chosen.bold); });
     steps.run([&] { sample->setPointSize(chosen.pointSize); });
     reportFailure ? steps.report() : steps.drop();
