@@ -78,6 +78,7 @@
 #include "main/ReportWindow.h"
 #include "main/Startup.h"
 #include "main/report/ReportData.h"
+#include "support/StallWatch.h"
 #include "main/report/ReportDefinition.h"
 #include "online/HttpClient.h"
 #include "online/ImageUpload.h"
@@ -561,29 +562,6 @@ private:
     QString m_path;
 };
 
-// Sees every turn of the event loop with a zero timer: the longest gap
-// between two (or from its start to the first) is the longest time the
-// window could not react.
-class StallProbe
-{
-public:
-    StallProbe()
-    {
-        m_sinceTick.start();
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
-            longestMs = std::max(longestMs, msSince(m_sinceTick));
-            m_sinceTick.restart();
-        });
-        m_timer.start();
-    }
-    double longestMs = 0;
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-};
-
 // The export from the report window as the user starts it; a zero timer
 // beside it sees every turn of the event loop, so the longest gap between
 // two of its ticks is the longest time the window could not react.
@@ -607,10 +585,10 @@ int runExport(const QString &folder)
         return 1;
     double longestStall = 0;
     {
-        const StallProbe probe;
+        const test::StallWatch probe;
         while (report->runningJob())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longestStall = probe.longestMs;
+        longestStall = probe.longestMs();
     }
     const double ms = watch.wallMs();
     const double cpu = watch.cpuMsSpent();
@@ -742,7 +720,7 @@ int runSaveWhileCopying(const QString &folder)
     QElapsedTimer sinceShown;
     sinceShown.start();
     const bool copying = BackupJob::isRunning();
-    StallProbe probe;
+    test::StallWatch probe;
     const QString saved = QStringLiteral("saved %1").arg(QDateTime::currentMSecsSinceEpoch());
     double saveMs = -1;
     int saveCode = -1;
@@ -750,8 +728,8 @@ int runSaveWhileCopying(const QString &folder)
     QTimer::singleShot(100, [&] {
         // The window's first frame is start-up's (a): counted apart, so
         // that the stall from here on is the save's and the backup's.
-        stallBeforeSave = probe.longestMs;
-        probe.longestMs = 0;
+        stallBeforeSave = probe.longestMs();
+        probe.reset();
         Stopwatch watch;
         try {
             const auto rs = window->dataSource(2)->recordset();
@@ -783,7 +761,7 @@ int runSaveWhileCopying(const QString &folder)
     }
     out() << "savecopy uncached " << int(uncached) << " copying_at_show " << int(copying) << " save_code " << saveCode
           << " save_ms " << ms(saveMs) << " stall_before_save_ms " << ms(stallBeforeSave) << " stall_ms "
-          << ms(probe.longestMs) << " backup_done_ms " << ms(backupMs) << " backup_state " << state << " backup_bytes "
+          << ms(probe.longestMs()) << " backup_done_ms " << ms(backupMs) << " backup_state " << state << " backup_bytes "
           << QFileInfo(file).size() << Qt::endl;
     return saveCode == 0 && CountingPlatform::messages == 0 && state != u"none" ? 0 : 1;
 }
@@ -824,12 +802,12 @@ double mailStall(const QString &sourceDir, const QString &work)
     headers.add(QStringLiteral("To"), QStringLiteral("bob@example.com"));
     headers.add(QStringLiteral("From"), QStringLiteral("ann@example.com"));
     headers.add(QStringLiteral("Subject"), QStringLiteral("Your item"));
-    StallProbe probe;
+    test::StallWatch probe;
     client.send(headers, QStringLiteral("Dear Bob,\nthank you.\n"));
     waitUntil([&] { return client.state() == SmtpClient::Disconnected; });
     if (client.errorCount() != 0)
         qFatal("the letter failed: %s", qPrintable(client.errors().join(u' ')));
-    return probe.longestMs;
+    return probe.longestMs();
 }
 
 // (q): six pictures of 1 MB through the upload, to a server slow to
@@ -853,13 +831,13 @@ double uploadStall(const QString &sourceDir, const QString &work)
         files.append({path, QFileInfo(path).fileName(), QString()});
     }
     ImageUpload upload(nullptr);
-    StallProbe probe;
+    test::StallWatch probe;
     upload.start({host, QStringLiteral("bench"), QStringLiteral("b3nch"), QString(), ImageHostSecurity::None, QString()},
                  files);
     waitUntil([&] { return !upload.isRunning(); });
     if (QDir(home).entryList(QDir::Files).size() != 6)
         qFatal("the upload did not store six pictures");
-    return probe.longestMs;
+    return probe.longestMs();
 }
 
 // (r): the sell form page from a server that streams 1.5 GB; the fetch

@@ -8,7 +8,7 @@
 
 namespace gavelry::test {
 
-// A zero timer beside the code under test: it fires on every turn of the
+// A zero timer beside the code under test (or measured by a benchmark): it fires on every turn of the
 // user-interface thread's event loop, so the longest gap between two of its
 // ticks is the longest time a window could not repaint or react.
 class StallWatch
@@ -25,7 +25,14 @@ public:
         m_timer.start();
     }
 
-    double longestMs() const { return std::max(m_longestMs, m_sinceTick.nsecsElapsed() / 1e6); }
+    // The longest gap between two ticks so far.
+    double longestMs() const { return m_longestMs; }
+    // Starts counting afresh, for a part measured on its own.
+    void reset()
+    {
+        m_longestMs = 0;
+        m_sinceTick.restart();
+    }
 
 private:
     QTimer m_timer;
