@@ -375,9 +375,11 @@ private Q_SLOTS:
         QVERIFY(app.window);
         QTimer *alarmTimer = app.window->timer1();
         QVERIFY(alarmTimer->isActive());
+        // The start-up backup is of the file before these rows: one that
+        // copied them too would leave this backup nothing to take.
+        BackupJob::wait();
         test::addBuyingRows(*app.db, 100000);
         std::atomic_bool never{false};
-        BackupJob::wait();
         const QString backup = BackupStore(app.folder.databasePath()).take(Password, QDateTime::currentDateTime(), 0, never);
         QVERIFY(!backup.isEmpty());
         const QByteArray backupRows = test::tableDigest(backup, QStringLiteral("buying"));
@@ -447,9 +449,9 @@ private Q_SLOTS:
     {
         RunningApp app;
         QVERIFY(app.window);
+        BackupJob::wait(); // as above
         test::addBuyingRows(*app.db, 3000);
         std::atomic_bool never{false};
-        BackupJob::wait();
         const QString backup = BackupStore(app.folder.databasePath()).take(Password, QDateTime::currentDateTime(), 0, never);
         const QByteArray backupRows = test::tableDigest(backup, QStringLiteral("buying"));
         test::zeroMiddle(app.folder.databasePath());
