@@ -1,4 +1,8 @@
 #include "SecretColumns.h"
+#include "AppContext.h"
+#include "ErrorTrap.h"
+#include "db/Database.h"
+#include "db/RecordSet.h"
 
 #include <QStringList>
 
@@ -11,6 +15,16 @@ bool isSecretColumn(const QString &table, const QString &column)
     // Names are matched as SQLite matches them: without regard to case.
     return table.compare(QLatin1String("userinfo"), Qt::CaseInsensitive) == 0
            && userinfoSecrets.contains(column, Qt::CaseInsensitive);
+}
+
+QString loadStoredPassword(const QString &column)
+{
+    if (!isSecretColumn(QStringLiteral("userinfo"), column))
+        raise(ErrorCode::ItemNotFound, QStringLiteral("'%1' is not a password of the userinfo row.").arg(column));
+    const auto rs = AppContext::instance().database()->openRecordSet(
+        QStringLiteral("SELECT [%1] FROM userinfo").arg(column), RecordSetType::Snapshot);
+    const Value password = rs->field(0);
+    return password.isNull() ? QString() : password.toText();
 }
 
 } // namespace gavelry

@@ -10,4 +10,9 @@ namespace gavelry {
 // program prints, exports or shows as a list may carry them.
 bool isSecretColumn(const QString &table, const QString &column);
 
+// Reads one of those passwords from the userinfo row at the moment a
+// transfer signs in with it, so that no object keeps it for the program's
+// life; null gives "". Throws what the engine throws.
+QString loadStoredPassword(const QString &column);
+
 } // namespace gavelry

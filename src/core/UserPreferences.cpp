@@ -20,11 +20,10 @@ void loadPreferences()
     AppContext::instance().preferences = prefs;
     trapped([&] {
         const auto rs = AppContext::instance().database()->openRecordSet(
-            QStringLiteral("SELECT EbayID, EbayPassword, SMTPHost, ImageHost, Address, Address2, City, State, "
-                           "[First Name], [Last Name], Email, ImageHostUsername, ImageHostPassword, "
+            QStringLiteral("SELECT EbayID, SMTPHost, ImageHost, Address, Address2, City, State, "
+                           "[First Name], [Last Name], Email, ImageHostUsername, "
                            "ImageHostDirectory, ImageHostURL FROM userinfo"),
             RecordSetType::Snapshot);
-        prefs->EbayPassword = rs->field(QStringLiteral("EbayPassword"));
         prefs->EbayUserID = rs->field(QStringLiteral("EbayID"));
         prefs->ImageHost = rs->field(QStringLiteral("ImageHost"));
         prefs->SMTPHost = rs->field(QStringLiteral("SMTPHost"));
@@ -35,7 +34,6 @@ void loadPreferences()
         prefs->FirstName = rs->field(QStringLiteral("First Name"));
         prefs->LastName = rs->field(QStringLiteral("Last Name"));
         prefs->Email = rs->field(QStringLiteral("Email"));
-        prefs->ImageHostPassword = textOrEmpty(rs->field(QStringLiteral("ImageHostPassword")));
         prefs->ImageHostUsername = textOrEmpty(rs->field(QStringLiteral("ImageHostUsername")));
         prefs->ImageHostDirectory = textOrEmpty(rs->field(QStringLiteral("ImageHostDirectory")));
         prefs->ImageHostURL = textOrEmpty(rs->field(QStringLiteral("ImageHostURL")));

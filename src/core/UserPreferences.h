@@ -7,12 +7,13 @@
 namespace gavelry {
 
 // The user's own details and the online services' settings, built from the
-// one userinfo row by loadPreferences. Replaced, never edited.
+// one userinfo row by loadPreferences. Replaced, never edited. The
+// passwords are not among them: a transfer reads its own when it starts
+// (loadStoredPassword), so none stays in memory for the program's life.
 struct UserPreferences
 {
     QString ImageHostURL;
     QString ImageHostDirectory;
-    QString ImageHostPassword;
     QString ImageHostUsername;
     Value Email;
     Value Address2;
@@ -23,7 +24,6 @@ struct UserPreferences
     Value State;
     Value LastName;
     Value FirstName;
-    Value EbayPassword;
     Value EbayUserID;
 };
 

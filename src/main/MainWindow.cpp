@@ -174,7 +174,12 @@ void MainWindow::load()
                                       + yesterday + QStringLiteral("# AND ") + QStringLiteral("[Close Date] < #")
                                       + tomorrow + QStringLiteral("# ORDER BY [Close Date] "));
         m_sources[5]->setRecordSource(QStringLiteral("SELECT * FROM Contacts"));
-        m_sources[7]->setRecordSource(QStringLiteral("SELECT * FROM userinfo"));
+        // The user's own row, for the letters: every column but the
+        // passwords, which a transfer reads for itself when it signs in.
+        m_sources[7]->setRecordSource(
+            QStringLiteral("SELECT [id], [First Name], [Last Name], Email, Address, Address2, City, State, Zip, "
+                           "SMTPHost, SMTPUser, SMTPSecurity, EbayID, ImageHost, ImageHostUsername, "
+                           "ImageHostSecurity, ImageHostDirectory, ImageHostURL, Browser, BrowserType FROM userinfo"));
         m_sources[8]->setRecordSource(QStringLiteral("SELECT * FROM auctionLinks"));
         m_sources[9]->setRecordSource(QStringLiteral("SELECT * FROM shippingLinks"));
     });

@@ -18,6 +18,7 @@
 #include "core/ui/SplashWindow.h"
 #include "core/ui/WindowRegistry.h"
 #include "online/CurlMulti.h"
+#include "online/SellForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -180,6 +181,7 @@ int runGavelry(int &argc, char **argv)
         return 1;
     }
     QObject::connect(instance, &SingleInstance::activationRequested, &app, bringToFront);
+    removeSellFormFile();
 
     // The splash window closes before the main window shows: that must not
     // count as the last window closing.
@@ -191,6 +193,7 @@ int runGavelry(int &argc, char **argv)
     }
     QApplication::setQuitOnLastWindowClosed(true);
     const int status = QApplication::exec();
+    removeSellFormFile();
     AppContext::instance().reset();
     return status;
 }

@@ -3,6 +3,7 @@
 #include "core/FileWriter.h"
 #include "core/RuntimeError.h"
 
+#include <QFile>
 #include <QHash>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -123,6 +124,11 @@ void writeSellFormFile(const QString &path, const QString &page, const QString &
     const QByteArray bytes = encodeWithReferences(page + QStringLiteral("\r\n"), encoder.name());
     // The form carries the user's password: his eyes only.
     writeWholeFile(path, bytes, OwnerOnly);
+}
+
+void removeSellFormFile()
+{
+    QFile::remove(sellFormFilePath());
 }
 
 } // namespace gavelry

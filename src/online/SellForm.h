@@ -43,4 +43,9 @@ QString sellFormFilePath();
 // user's password. Fails with 75 (path/file access error).
 void writeSellFormFile(const QString &path, const QString &page, const QString &encoding);
 
+// The browser has read the filled form long before the program ends, so the
+// password is left on disk no longer than the program runs: the file goes
+// at the end, and one a killed run left goes at the next start.
+void removeSellFormFile();
+
 } // namespace gavelry

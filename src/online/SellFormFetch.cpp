@@ -36,7 +36,6 @@ void SellFormFetch::start(const QString &url, const SellFormTokens &tokens, cons
     m_http->getDoc(url);
     m_tokens = tokens;
     m_values = values;
-    m_document.clear();
     setRunning(true);
 }
 
@@ -54,7 +53,6 @@ void SellFormFetch::documentOutput(int transferState)
 void SellFormFetch::begun()
 {
     Platform::instance().setBusyPointer(true);
-    m_document.clear();
 }
 
 void SellFormFetch::progressed()
@@ -71,9 +69,9 @@ void SellFormFetch::ended()
     StepTrap steps;
     const QString file = sellFormFilePath();
     steps.run([&] {
-        m_document = fillSellForm(m_http->document(), m_tokens, m_values);
-        writeSellFormFile(file, m_document, m_http->encoding());
+        writeSellFormFile(file, fillSellForm(m_http->document(), m_tokens, m_values), m_http->encoding());
     });
+    forgetValues();
     // The browser is asked even when the file could not be written; the
     // failure is told afterwards.
     steps.run([&] { Platform::instance().shellOpen(file, m_owner); });
@@ -82,9 +80,15 @@ void SellFormFetch::ended()
 
 void SellFormFetch::failed()
 {
-    m_document.clear();
+    forgetValues();
     Platform::instance().setBusyPointer(false);
     setRunning(false);
+}
+
+// The filled form (and the file) keep the password; this object does not.
+void SellFormFetch::forgetValues()
+{
+    m_values = {};
 }
 
 void SellFormFetch::setRunning(bool running)

@@ -31,8 +31,6 @@ public:
     void abort();
 
     HttpClient *client() const { return m_http; }
-    // The page received, with its fields, after the last successful fetch.
-    QString document() const { return m_document; }
 
 Q_SIGNALS:
     // Text for panel 1 (the state) or panel 2 (protocol state, progress) of
@@ -47,13 +45,13 @@ private:
     void progressed();
     void ended();
     void failed();
+    void forgetValues();
     void setRunning(bool running);
 
     HttpClient *m_http;
     QObject *m_owner;
     SellFormTokens m_tokens;
     SellFormValues m_values;
-    QString m_document;
     bool m_running = false;
 };
 

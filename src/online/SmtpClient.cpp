@@ -66,6 +66,9 @@ void SmtpClient::send(const MailHeaderList &headers, const QString &body)
     job.message = MailText::wireMessage(headers, body);
 
     m_transfer.reset(new SmtpTransfer(job));
+    // libcurl has its own copy for this send; the next send is given the
+    // account again.
+    m_account.password.clear();
     watch(m_transfer.get());
     m_awaitingAcceptance = false;
     // Told before anything the transfer reports.

@@ -45,7 +45,10 @@ public:
 
     // Sign-in and protection; the plain account sends unauthenticated,
     // unencrypted SMTP.
+    // For the next send only: the password is forgotten once it is handed
+    // to the transfer.
     void setAccount(const SmtpAccount &account) { m_account = account; }
+    const SmtpAccount &account() const { return m_account; }
     // A file of trusted certificates (PEM), for a server whose certificate
     // the system does not know; empty for the system's store.
     void setCaFile(const QString &path) { m_caFile = path; }

@@ -8,6 +8,7 @@
 #include "core/ErrorTrap.h"
 #include "core/ImageHostSecurity.h"
 #include "core/Platform.h"
+#include "core/SecretColumns.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSource.h"
 #include "core/ui/DataNavigator.h"
@@ -370,10 +371,13 @@ void SellingView::startAuction()
         return;
     }
     // A user ID or password never set gives an empty field.
-    const SellFormValues values{preferences->EbayPassword.displayText(), preferences->EbayUserID.displayText(),
-                                locationTB->text(), titleTB->text(), httpAd};
     const SellFormTokens tokens{passwordToken, userIDToken, locationToken, titleToken, descriptionToken};
-    steps.run([&] { m_sellForm->start(ebayStartScreenURL, tokens, values); });
+    steps.run([&] {
+        const SellFormValues values{loadStoredPassword(QStringLiteral("EbayPassword")),
+                                    preferences->EbayUserID.displayText(), locationTB->text(), titleTB->text(),
+                                    httpAd};
+        m_sellForm->start(ebayStartScreenURL, tokens, values);
+    });
     steps.report();
 }
 
@@ -400,7 +404,7 @@ void SellingView::uploadImages()
             return;
         }
         settings.user = preferences->ImageHostUsername;
-        settings.password = preferences->ImageHostPassword;
+        settings.password = loadStoredPassword(QStringLiteral("ImageHostPassword"));
         settings.directory = preferences->ImageHostDirectory;
         settings.security = loadImageHostSecurity();
         settings.caFile = DeploymentSettings::imageHostCaFile(AppContext::appFolder());

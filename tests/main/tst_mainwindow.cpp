@@ -12,6 +12,7 @@
 #include "core/AppContext.h"
 #include "core/Clock.h"
 #include "core/RuntimeError.h"
+#include "core/SecretColumns.h"
 #include "core/UserSettings.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
@@ -234,7 +235,11 @@ private Q_SLOTS:
                                << QStringLiteral("SELECT * FROM buying WHERE [Close Date] > #05/14/2024 11:59 PM# AND "
                                                  "[Close Date] < #05/16/2024# ORDER BY [Close Date] ");
         QTest::newRow("Data5") << may15 << 5 << QStringLiteral("SELECT * FROM Contacts");
-        QTest::newRow("Data7") << may15 << 7 << QStringLiteral("SELECT * FROM userinfo");
+        QTest::newRow("Data7") << may15 << 7
+                               << QStringLiteral("SELECT [id], [First Name], [Last Name], Email, Address, Address2, "
+                                                 "City, State, Zip, SMTPHost, SMTPUser, SMTPSecurity, EbayID, "
+                                                 "ImageHost, ImageHostUsername, ImageHostSecurity, "
+                                                 "ImageHostDirectory, ImageHostURL, Browser, BrowserType FROM userinfo");
         QTest::newRow("Data8") << may15 << 8 << QStringLiteral("SELECT * FROM auctionLinks");
         QTest::newRow("Data9") << may15 << 9 << QStringLiteral("SELECT * FROM shippingLinks");
         QTest::newRow("Data3 on New Year's Day")
@@ -265,6 +270,9 @@ private Q_SLOTS:
         QCOMPARE(data->databaseName(), f.folder.databasePath());
         QVERIFY2(data->recordset(), "the source opened at load");
         QCOMPARE(f.platform->messageTexts(), QStringList());
+        // No list holds a password for the program's life.
+        for (const QString &column : data->recordset()->columnNames())
+            QVERIFY2(!isSecretColumn(QStringLiteral("userinfo"), column), qPrintable(column));
 
         QVERIFY(!f.child<RecordSource>(QStringLiteral("Data6")));
         auto *timer = f.window->findChild<QTimer *>(QStringLiteral("Timer1"));

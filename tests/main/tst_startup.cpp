@@ -14,6 +14,7 @@
 #include "core/DeliveredDatabase.h"
 #include "core/ErrorTrap.h"
 #include "core/SchemaUpgrade.h"
+#include "core/SecretColumns.h"
 #include "core/UserPreferences.h"
 #include "core/UserSettings.h"
 #include "core/db/Database.h"
@@ -218,19 +219,18 @@ QStringList visibleWindows()
 
 // The UserPreferences members by name: the variant ones and the text ones.
 const QStringList VariantProperties = {
-    QStringLiteral("EbayPassword"), QStringLiteral("EbayUserID"), QStringLiteral("ImageHost"),
+    QStringLiteral("EbayUserID"),   QStringLiteral("ImageHost"),
     QStringLiteral("SMTPHost"),     QStringLiteral("Address"),    QStringLiteral("Address2"),
     QStringLiteral("City"),         QStringLiteral("State"),      QStringLiteral("FirstName"),
     QStringLiteral("LastName"),     QStringLiteral("Email"),
 };
 const QStringList TextProperties = {
-    QStringLiteral("ImageHostPassword"), QStringLiteral("ImageHostUsername"),
+    QStringLiteral("ImageHostUsername"),
     QStringLiteral("ImageHostDirectory"), QStringLiteral("ImageHostURL"),
 };
 
 Value variantProperty(const UserPreferences &p, const QString &name)
 {
-    if (name == u"EbayPassword") return p.EbayPassword;
     if (name == u"EbayUserID") return p.EbayUserID;
     if (name == u"ImageHost") return p.ImageHost;
     if (name == u"SMTPHost") return p.SMTPHost;
@@ -246,7 +246,6 @@ Value variantProperty(const UserPreferences &p, const QString &name)
 
 QString textProperty(const UserPreferences &p, const QString &name)
 {
-    if (name == u"ImageHostPassword") return p.ImageHostPassword;
     if (name == u"ImageHostUsername") return p.ImageHostUsername;
     if (name == u"ImageHostDirectory") return p.ImageHostDirectory;
     if (name == u"ImageHostURL") return p.ImageHostURL;
@@ -610,7 +609,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("property");
         QTest::addColumn<QString>("column");
-        QTest::newRow("EbayPassword") << QStringLiteral("EbayPassword") << QStringLiteral("EbayPassword");
         QTest::newRow("EbayUserID") << QStringLiteral("EbayUserID") << QStringLiteral("EbayID");
         QTest::newRow("ImageHost") << QStringLiteral("ImageHost") << QStringLiteral("ImageHost");
         QTest::newRow("SMTPHost") << QStringLiteral("SMTPHost") << QStringLiteral("SMTPHost");
@@ -621,7 +619,6 @@ private Q_SLOTS:
         QTest::newRow("FirstName") << QStringLiteral("FirstName") << QStringLiteral("First Name");
         QTest::newRow("LastName") << QStringLiteral("LastName") << QStringLiteral("Last Name");
         QTest::newRow("Email") << QStringLiteral("Email") << QStringLiteral("Email");
-        QTest::newRow("ImageHostPassword") << QStringLiteral("ImageHostPassword") << QStringLiteral("ImageHostPassword");
         QTest::newRow("ImageHostUsername") << QStringLiteral("ImageHostUsername") << QStringLiteral("ImageHostUsername");
         QTest::newRow("ImageHostDirectory") << QStringLiteral("ImageHostDirectory") << QStringLiteral("ImageHostDirectory");
         QTest::newRow("ImageHostURL") << QStringLiteral("ImageHostURL") << QStringLiteral("ImageHostURL");
@@ -654,6 +651,53 @@ private Q_SLOTS:
         }
         for (const QString &name : TextProperties)
             QCOMPARE(textProperty(*prefs, name), name == property ? value : QString(""));
+    }
+
+    // The passwords are no preferences, which live as long as the program:
+    // each is read from its own column when a transfer signs in.
+    void passwordsAreReadWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("mail server") << QStringLiteral("SMTPPassword");
+        QTest::newRow("picture host") << QStringLiteral("ImageHostPassword");
+        QTest::newRow("auction site") << QStringLiteral("EbayPassword");
+    }
+
+    void passwordsAreReadWhenNeeded()
+    {
+        QFETCH(QString, column);
+        TestAppFolder folder;
+        auto db = folder.openAsApplication();
+        db->execute(AllUserinfoColumnsNull + QStringLiteral(", SMTPPassword = NULL"));
+        QCOMPARE(loadStoredPassword(column), QString(""));
+        const QString password = QStringLiteral("pass of ") + column;
+        db->execute(QStringLiteral("UPDATE userinfo SET [%1] = :v").arg(column), {{QStringLiteral("v"), password}});
+
+        loadPreferences();
+
+        const auto prefs = AppContext::instance().preferences;
+        for (const QString &name : VariantProperties)
+            QVERIFY2(variantProperty(*prefs, name).isNull(), qPrintable(name));
+        for (const QString &name : TextProperties)
+            QVERIFY2(textProperty(*prefs, name).isEmpty(), qPrintable(name));
+        QCOMPARE(loadStoredPassword(column), password);
+        QCOMPARE(loadStoredPassword(column.toLower()), password);
+        QCOMPARE(m_platform->messageTexts(), QStringList());
+    }
+
+    // Only a password column: the reader is no way into the rest of the row.
+    void storedPasswordReaderReadsNothingElse()
+    {
+        TestAppFolder folder;
+        auto db = folder.openAsApplication();
+        for (const QString &column : {QStringLiteral("Email"), QStringLiteral("SMTPPassword] FROM userinfo --")}) {
+            try {
+                loadStoredPassword(column);
+                QFAIL(qPrintable(column));
+            } catch (const RuntimeError &error) {
+                QCOMPARE(error.code, ErrorCode::ItemNotFound);
+            }
+        }
     }
 
     // Null variants stay null (not empty, not ""), null texts become "";

@@ -472,8 +472,8 @@ private Q_SLOTS:
         if (setup != u"no host")
             preferences->ImageHost = Value(server.host());
         preferences->ImageHostUsername = QStringLiteral("seller");
-        preferences->ImageHostPassword = QStringLiteral("s3cret");
         AppContext::instance().preferences = preferences;
+        db->execute(QStringLiteral("UPDATE userinfo SET ImageHostPassword = 's3cret'"));
 
         Theme theme;
         theme.Name = Value(setup == u"full" ? QStringLiteral("Lamps") : QStringLiteral("Bare"));
@@ -558,10 +558,10 @@ private Q_SLOTS:
         auto preferences = std::make_shared<UserPreferences>();
         preferences->ImageHost = Value(server.host());
         preferences->ImageHostUsername = QStringLiteral("seller");
-        preferences->ImageHostPassword = QStringLiteral("s3cret");
         preferences->ImageHostDirectory = QStringLiteral("pics");
         preferences->ImageHostURL = web.rootUrl() + QStringLiteral("/pics");
         AppContext::instance().preferences = preferences;
+        db->execute(QStringLiteral("UPDATE userinfo SET ImageHostPassword = 's3cret'"));
 
         // Widths in the page's order: left, top, bottom, right, the auction's two.
         Theme theme;

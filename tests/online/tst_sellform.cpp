@@ -9,6 +9,7 @@
 #include "support/TestAppFolder.h"
 
 #include "core/AppContext.h"
+#include "core/db/Database.h"
 #include "core/UserPreferences.h"
 #include "online/HttpClient.h"
 #include "online/PageCharset.h"
@@ -148,8 +149,9 @@ class SellFormTest : public QObject
         auto preferences = std::make_shared<UserPreferences>();
         preferences->ImageHostURL = QStringLiteral("http://images.example.com/ann");
         preferences->EbayUserID = Value(typed.userID);
-        preferences->EbayPassword = Value(typed.password);
         AppContext::instance().preferences = preferences;
+        session->db->execute(QStringLiteral("UPDATE userinfo SET EbayPassword = :password"),
+                             {{QStringLiteral("password"), Value(typed.password)}});
         session->view = std::make_unique<SellingView>();
         SellingView &view = *session->view;
         view.passwordToken = Tokens.password;

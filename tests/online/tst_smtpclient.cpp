@@ -201,6 +201,9 @@ void tst_SmtpClient::protectedAndSignedIn()
     client.setCaFile(s->certificateFile());
     const int before = int(s->messages().size());
     client.send(plainHeaders(), QStringLiteral("Protected."));
+    // libcurl signs in with its own copy: the client keeps none.
+    QCOMPARE(client.account().password, QString());
+    QCOMPARE(client.account().userName, QStringLiteral("ann"));
     QTRY_VERIFY_WITH_TIMEOUT(log.ended(), EndTimeoutMs);
 
     QVERIFY2(client.errorCount() == 0, qPrintable(client.errors().join(u'\n')));
