@@ -108,7 +108,8 @@ QString paragraph(const Value &color, const Value &size, const Value &face, cons
         steps.run([&] { p += QStringLiteral(" color=") + colorToHtml(color.toInt32()); });
     if (isPresent(size))
         steps.run([&] { p += QStringLiteral(" size=") + QString::number(fontSizeToHtml(size)); });
-    p += QStringLiteral(" face=") + Q + themeText(face) + Q;
+    // Escaped like a picture address: a stored name must not end the attribute.
+    p += QStringLiteral(" face=") + Q + themeText(face).toHtmlEscaped() + Q;
     p += QStringLiteral("> ") + text + QStringLiteral("</font></p>");
     return p;
 }
