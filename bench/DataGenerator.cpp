@@ -1,11 +1,11 @@
 #include "DataGenerator.h"
 
-#include "core/DateText.h"
-#include "core/DeliveredDatabase.h"
-#include "core/Money.h"
-#include "core/RuntimeError.h"
-#include "core/Value.h"
 #include "core/db/Database.h"
+#include "core/errors/RuntimeError.h"
+#include "core/schema/DeliveredDatabase.h"
+#include "core/values/DateText.h"
+#include "core/values/Money.h"
+#include "core/values/Value.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 // the folder, image type, six stores, quit) on a fresh client each time;
 // curl sends the same six files over one connection (-T with a list).
 
-#include "online/FtpClient.h"
+#include "net/FtpClient.h"
 
 #include <QCoreApplication>
 #include <QDir>

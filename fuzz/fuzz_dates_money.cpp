@@ -1,8 +1,8 @@
 // The date and money parsers. Besides not crashing: what the program writes
 // reads back as the same value.
 #include "FuzzInput.h"
-#include "core/DateText.h"
-#include "core/Money.h"
+#include "core/values/DateText.h"
+#include "core/values/Money.h"
 
 #include <QDateTime>
 

@@ -3,10 +3,10 @@
 // crashing: picture names, whatever they hold, add no tag or attribute to
 // the page.
 #include "FuzzInput.h"
-#include "core/AppContext.h"
-#include "core/Auction.h"
-#include "core/UserPreferences.h"
-#include "studio/HtmlTags.h"
+#include "core/settings/AppContext.h"
+#include "core/settings/UserPreferences.h"
+#include "core/values/Auction.h"
+#include "net/HtmlTags.h"
 #include "studio/ListingChecker.h"
 #include "studio/ListingPage.h"
 #include "studio/Theme.h"

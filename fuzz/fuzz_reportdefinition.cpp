@@ -1,8 +1,8 @@
 // The report definition reader with any text: a definition either reads or
 // fails with a run-time error, never anything else.
 #include "FuzzInput.h"
-#include "core/RuntimeError.h"
-#include "main/report/ReportDefinition.h"
+#include "core/errors/RuntimeError.h"
+#include "reports/ReportDefinition.h"
 
 using namespace gavelry;
 

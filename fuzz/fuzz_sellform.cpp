@@ -2,8 +2,8 @@
 // Besides not crashing: a value never ends up unescaped in the page. And
 // the page's charset read from any header and bytes.
 #include "FuzzInput.h"
-#include "online/PageCharset.h"
-#include "online/SellForm.h"
+#include "net/PageCharset.h"
+#include "studio/SellForm.h"
 
 #include <cstdlib>
 

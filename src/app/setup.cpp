@@ -2,9 +2,9 @@
 // template with a database password generated for this folder, and makes
 // the delivered database, each only when it is missing. A user's database
 // is never touched.
-#include "core/FileWriter.h"
-#include "core/RuntimeError.h"
-#include "core/UserFolder.h"
+#include "core/errors/RuntimeError.h"
+#include "core/platform/FileWriter.h"
+#include "core/settings/UserFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

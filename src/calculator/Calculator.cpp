@@ -1,5 +1,5 @@
 #include "Calculator.h"
-#include "core/ErrorTrap.h"
+#include "core/errors/ErrorTrap.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "CalculatorEngine.h"
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "ContactBook.h"
-#include "core/AppContext.h"
 #include "core/db/Database.h"
+#include "core/settings/AppContext.h"
 
 namespace gavelry::ContactBook {
 

@@ -1,7 +1,7 @@
 #include "ContactDetail.h"
 #include "ContactBook.h"
-#include "core/ErrorTrap.h"
-#include "core/Platform.h"
+#include "core/errors/ErrorTrap.h"
+#include "core/platform/Platform.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "ContactRecorder.h"
-#include "core/AppContext.h"
-#include "core/ErrorTrap.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
+#include "core/errors/ErrorTrap.h"
+#include "core/settings/AppContext.h"
 
 namespace gavelry {
 

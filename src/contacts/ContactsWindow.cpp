@@ -1,13 +1,13 @@
 #include "ContactsWindow.h"
 #include "ContactBook.h"
 #include "ContactDetail.h"
-#include "core/AppContext.h"
-#include "core/ErrorTrap.h"
-#include "core/Platform.h"
 #include "core/db/RecordSetModel.h"
 #include "core/db/RecordSource.h"
+#include "core/errors/ErrorTrap.h"
+#include "core/platform/Platform.h"
+#include "core/settings/AppContext.h"
 #include "core/ui/Twips.h"
-#include "online/MailComposer.h"
+#include "mail/MailComposer.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,5 +1,5 @@
 #include "AboutWindow.h"
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 #include "core/ui/SplashWindow.h"
 
 #include <QFrame>

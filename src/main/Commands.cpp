@@ -1,27 +1,28 @@
 #include "Commands.h"
 #include "AboutWindow.h"
-#include "ExportWindow.h"
-#include "RestoreBackupWindow.h"
-#include "LinksWindow.h"
 #include "MainWindow.h"
-#include "NewAuctionOption.h"
-#include "ReportOption.h"
+#include "auctions/BuyingView.h"
+#include "auctions/NewAuctionOption.h"
+#include "auctions/SellingView.h"
+#include "auctions/UserLocation.h"
+#include "backup/ExportWindow.h"
+#include "backup/RestoreBackupWindow.h"
 #include "calculator/Calculator.h"
 #include "contacts/ContactsWindow.h"
-#include "core/AppContext.h"
-#include "core/ErrorTrap.h"
-#include "core/Platform.h"
 #include "core/db/RecordSource.h"
+#include "core/errors/ErrorTrap.h"
+#include "core/platform/Platform.h"
+#include "core/settings/AppContext.h"
 #include "core/ui/PreferencesDialog.h"
-#include "records/BuyingView.h"
-#include "records/SellingView.h"
-#include "records/UserLocation.h"
+#include "links/LinksWindow.h"
+#include "reports/ui/ReportOption.h"
 #include "studio/ui/ThemeEditor.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStyle>
 #include <QToolBar>
 
@@ -62,7 +63,12 @@ void Commands::buildMenus()
     connect(addItem(file, QStringLiteral("mnuFileExport"), QStringLiteral("&Export...")), &QAction::triggered, this,
             [this] { ExportWindow::showModal(m_window); });
     connect(addItem(file, QStringLiteral("mnuFileRestore"), QStringLiteral("&Restore Backup...")), &QAction::triggered,
-            this, [this] { RestoreBackupWindow::showModal(m_window); });
+            this, [this] {
+                RestoreBackupWindow::showModal(m_window, [window = QPointer<MainWindow>(m_window)] {
+                    if (window)
+                        window->openSources();
+                });
+            });
     file->addSeparator();
     connect(addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit")), &QAction::triggered, m_window,
             &QWidget::close);
@@ -77,7 +83,7 @@ void Commands::buildMenus()
 
     QMenu *view = menu(QStringLiteral("mnuView"), QStringLiteral("&View"));
     connect(addItem(view, QStringLiteral("mnuLinks"), QStringLiteral("&Useful Links Page")), &QAction::triggered, this,
-            [this] { LinksWindow::open(m_window); });
+            [this] { openLinks(); });
     QMenu *detail = view->addMenu(QStringLiteral("&Detail Form"));
     detail->setObjectName(QStringLiteral("mnuDetailForm"));
     connect(addItem(detail, QStringLiteral("mnuBuyingForm"), QStringLiteral("&Buying")), &QAction::triggered, this,
@@ -154,11 +160,13 @@ void Commands::toolbarButtonClicked(const QString &key)
     if (key == u"New")
         chooseNewAuction();
     else if (key == u"Reports")
-        ReportOption::showModal(m_window);
+        ReportOption::showModal(m_window, {[this] { m_window->doBuyerReport(); },
+                                           [this] { m_window->doBuyerContactReport(); },
+                                           [this] { m_window->doSellerReport(); }});
     else if (key == u"Properties")
         showPreferencesModal();
     else if (key == u"Links")
-        LinksWindow::open(m_window);
+        openLinks();
     else if (key == u"Contacts")
         ContactsWindow::open(m_window, m_window->dataSource(5));
 }
@@ -201,6 +209,11 @@ void Commands::chooseNewAuction()
 void Commands::showPreferencesModeless()
 {
     PreferencesDialog::showModeless(m_window);
+}
+
+void Commands::openLinks()
+{
+    LinksWindow::open(m_window, m_window->dataSource(8)->recordset(), m_window->dataSource(9)->recordset());
 }
 
 void Commands::showPreferencesModal()

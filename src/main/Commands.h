@@ -28,6 +28,7 @@ public:
     void chooseNewAuction();
     void showPreferencesModeless();
     void showPreferencesModal();
+    void openLinks();
     void openDocument(const QString &fileName);
     void showBeginnersGuide();
 

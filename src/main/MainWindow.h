@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RuntimeError.h"
+#include "core/errors/RuntimeError.h"
 
 #include <QMainWindow>
 

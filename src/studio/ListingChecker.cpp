@@ -1,5 +1,5 @@
 #include "ListingChecker.h"
-#include "HtmlTags.h"
+#include "net/HtmlTags.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "ListingPage.h"
 #include "ThemeImages.h"
-#include "core/AppContext.h"
-#include "core/Auction.h"
-#include "core/DeliveredDatabase.h"
-#include "core/ErrorTrap.h"
-#include "core/Platform.h"
+#include "core/errors/ErrorTrap.h"
+#include "core/platform/Platform.h"
+#include "core/schema/DeliveredDatabase.h"
+#include "core/settings/AppContext.h"
+#include "core/values/Auction.h"
 
 #include <limits>
 

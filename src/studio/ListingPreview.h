@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Theme.h"
-#include "core/Auction.h"
+#include "core/values/Auction.h"
 
 #include <QString>
 

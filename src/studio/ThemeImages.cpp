@@ -1,7 +1,7 @@
 #include "ThemeImages.h"
-#include "core/AppContext.h"
-#include "core/FileWriter.h"
-#include "core/RuntimeError.h"
+#include "core/errors/RuntimeError.h"
+#include "core/platform/FileWriter.h"
+#include "core/settings/AppContext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "ThemeStore.h"
-#include "core/AppContext.h"
-#include "core/ErrorTrap.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Transaction.h"
+#include "core/errors/ErrorTrap.h"
+#include "core/settings/AppContext.h"
 
 namespace gavelry {
 

@@ -3,8 +3,8 @@
 // of its own; the .deb holds the program, its shared files and the desktop
 // entry, with dependencies on the libraries it links.
 
-#include "core/RuntimeError.h"
-#include "core/UserFolder.h"
+#include "core/errors/RuntimeError.h"
+#include "core/settings/UserFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // key sequences and the readouts they give, under an English and a German
 // locale, with the messages they raise recorded by the scripted platform.
 
-#include "commands/CommandsFixture.h"
+#include "support/CommandsFixture.h"
 
 #include "calculator/Calculator.h"
 

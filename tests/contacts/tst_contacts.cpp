@@ -12,15 +12,15 @@
 
 #include "contacts/ContactDetail.h"
 #include "contacts/ContactsWindow.h"
-#include "core/AppContext.h"
-#include "core/RuntimeError.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
 #include "core/db/RecordSource.h"
+#include "core/errors/RuntimeError.h"
+#include "core/settings/AppContext.h"
 #include "core/ui/Twips.h"
+#include "mail/MailComposer.h"
 #include "main/Commands.h"
 #include "main/MainWindow.h"
-#include "online/MailComposer.h"
 
 #include <QAction>
 #include <QApplication>

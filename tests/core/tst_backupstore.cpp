@@ -4,18 +4,18 @@
 // another password; put in the open database's place in one rename, also
 // over a damaged file, and never half-way when the restore is killed.
 
-#include "ErrorCodeOf.h"
-#include "support/TestAppFolder.h"
+#include "support/ErrorCodeOf.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestAppFolder.h"
 #include "support/TestData.h"
 #include "support/WriteProtect.h"
 
-#include "core/BackupStore.h"
-#include "core/RestoreJob.h"
-#include "core/RuntimeError.h"
+#include "core/backup/BackupStore.h"
+#include "core/backup/RestoreJob.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseBackup.h"
 #include "core/db/RecordSet.h"
+#include "core/errors/RuntimeError.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,17 +1,17 @@
 // The database engine on a fresh copy of the delivered database: cursors,
 // editing, bound parameters, error codes, locking, record sources and the
 // grid model.
-#include "ErrorCodeOf.h"
+#include "support/ErrorCodeOf.h"
 
 #include "support/ScriptedPlatform.h"
 #include "support/TestAppFolder.h"
 
-#include "core/DateText.h"
 #include "core/db/Database.h"
 #include "core/db/Database_p.h"
 #include "core/db/RecordSet.h"
 #include "core/db/RecordSetModel.h"
 #include "core/db/RecordSource.h"
+#include "core/values/DateText.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

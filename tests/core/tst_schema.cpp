@@ -1,17 +1,17 @@
 // The delivered database: every table and column the program reads and
 // writes, the stored query the alarms use, the delivered rows, the
 // encryption, and the setup tool that makes the file.
-#include "ErrorCodeOf.h"
+#include "support/ErrorCodeOf.h"
 #include "support/TestData.h"
 
 #include "support/TestAppFolder.h"
 
-#include "core/DateText.h"
-#include "core/DeliveredDatabase.h"
-#include "core/SchemaUpgrade.h"
-#include "core/UserFolder.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
+#include "core/schema/DeliveredDatabase.h"
+#include "core/schema/SchemaUpgrade.h"
+#include "core/settings/UserFolder.h"
+#include "core/values/DateText.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -1,14 +1,14 @@
 // Schema upgrades: an existing database brought up to the program's schema
 // by numbered steps, each all or nothing; a file the program cannot upgrade
 // refused without being written.
-#include "ErrorCodeOf.h"
+#include "support/ErrorCodeOf.h"
 #include "support/TestData.h"
 
-#include "core/DeliveredDatabase.h"
-#include "core/RuntimeError.h"
-#include "core/SchemaUpgrade.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
+#include "core/errors/RuntimeError.h"
+#include "core/schema/DeliveredDatabase.h"
+#include "core/schema/SchemaUpgrade.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -4,23 +4,23 @@
 // database is ever made or opened without a password, the files holding
 // the password or the data are owner-only, and no write into the
 // application folder goes through a symbolic link planted there.
-#include "ErrorCodeOf.h"
-#include "support/TestAppFolder.h"
-#include "support/TestData.h"
-#include "core/AppContext.h"
-#include "core/BackupStore.h"
-#include "core/DatabaseKey.h"
-#include "core/DeliveredDatabase.h"
-#include "core/FileWriter.h"
-#include "core/RuntimeError.h"
-#include "core/TableExport.h"
-#include "core/UserFolder.h"
+#include "backup/TableExport.h"
+#include "core/backup/BackupStore.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseBackup.h"
-#include "main/report/ReportPdfFile.h"
-#include "online/SellForm.h"
+#include "core/errors/RuntimeError.h"
+#include "core/platform/FileWriter.h"
+#include "core/schema/DeliveredDatabase.h"
+#include "core/settings/AppContext.h"
+#include "core/settings/DatabaseKey.h"
+#include "core/settings/UserFolder.h"
+#include "reports/ReportPdfFile.h"
 #include "studio/ListingPreview.h"
+#include "studio/SellForm.h"
 #include "studio/ThemeImages.h"
+#include "support/ErrorCodeOf.h"
+#include "support/TestAppFolder.h"
+#include "support/TestData.h"
 
 #include <QApplication>
 #include <QDir>

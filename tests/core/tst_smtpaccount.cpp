@@ -5,13 +5,13 @@
 #include "support/TestAppFolder.h"
 #include "support/TestData.h"
 
-#include "core/AppContext.h"
-#include "core/ImageHostSecurity.h"
-#include "core/RuntimeError.h"
-#include "core/SmtpAccount.h"
-#include "core/UserPreferences.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
+#include "core/errors/RuntimeError.h"
+#include "core/settings/AppContext.h"
+#include "core/settings/ImageHostSecurity.h"
+#include "core/settings/SmtpAccount.h"
+#include "core/settings/UserPreferences.h"
 #include "core/ui/PreferencesDialog.h"
 
 #include <QComboBox>

@@ -1,14 +1,14 @@
 // The value types: exact money, the date module, the variant's conversions
 // and how a typed value becomes what a column stores.
-#include "ErrorCodeOf.h"
+#include "support/ErrorCodeOf.h"
 
-#include "core/DateText.h"
-#include "core/Money.h"
-#include "core/Value.h"
-#include "core/TableExport.h"
+#include "auctions/WinnerLetter.h"
+#include "backup/TableExport.h"
 #include "core/db/Column.h"
-#include "main/report/ReportText.h"
-#include "records/WinnerLetter.h"
+#include "core/values/DateText.h"
+#include "core/values/Money.h"
+#include "core/values/Value.h"
+#include "reports/ReportText.h"
 #include "support/TestData.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "support/ScriptedPlatform.h"
-#include "core/Platform.h"
-#include "core/RuntimeError.h"
+#include "core/errors/RuntimeError.h"
+#include "core/platform/Platform.h"
 #include "core/ui/HelpViewer.h"
 #include "core/ui/QtPlatform.h"
+#include "support/ScriptedPlatform.h"
 
 #include <QApplication>
 #include <QDesktopServices>

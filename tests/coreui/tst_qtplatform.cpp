@@ -4,7 +4,7 @@
 
 #include "support/ModalDriver.h"
 
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 #include "core/ui/QtPlatform.h"
 
 #include <QFontDatabase>

@@ -2,7 +2,7 @@
 // "&System Info..." with and without a system-information program on the
 // PATH (programs started are recorded by the scripted platform).
 
-#include "commands/CommandsFixture.h"
+#include "support/CommandsFixture.h"
 
 #include "main/AboutWindow.h"
 

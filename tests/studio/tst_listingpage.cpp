@@ -4,14 +4,14 @@
 // the image host address (plus an expected message, if any); expected.htm is
 // the page byte for byte.
 
-#include "support/TestData.h"
 #include "support/ScriptedPlatform.h"
 #include "support/TestAppFolder.h"
+#include "support/TestData.h"
 
-#include "core/AppContext.h"
-#include "core/Auction.h"
-#include "core/DeliveredDatabase.h"
-#include "core/RuntimeError.h"
+#include "core/errors/RuntimeError.h"
+#include "core/schema/DeliveredDatabase.h"
+#include "core/settings/AppContext.h"
+#include "core/values/Auction.h"
 #include "studio/ColorValue.h"
 #include "studio/ListingPage.h"
 #include "studio/ThemeStore.h"

@@ -9,11 +9,11 @@
 #include "support/TestAppFolder.h"
 #include "support/TestData.h"
 
-#include "core/AppContext.h"
-#include "core/UserPreferences.h"
+#include "auctions/SellingView.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSource.h"
-#include "records/SellingView.h"
+#include "core/settings/AppContext.h"
+#include "core/settings/UserPreferences.h"
 #include "studio/ui/StudioTab.h"
 
 #include <QAbstractButton>

@@ -8,10 +8,10 @@
 #include "support/TestAppFolder.h"
 #include "support/TestData.h"
 
-#include "core/RuntimeError.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Transaction.h"
+#include "core/errors/RuntimeError.h"
 #include "studio/ThemeStore.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "ScriptedPlatform.h"
-#include "core/RuntimeError.h"
+#include "core/errors/RuntimeError.h"
 
 namespace gavelry::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Platform.h"
+#include "core/platform/Platform.h"
 
 #include <QList>
 #include <QString>

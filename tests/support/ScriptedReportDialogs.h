@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/ReportDialogs.h"
+#include "reports/ui/ReportDialogs.h"
 
 #include <QList>
 #include <QPageLayout>

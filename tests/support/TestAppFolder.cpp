@@ -1,7 +1,7 @@
 #include "TestAppFolder.h"
-#include "core/AppContext.h"
-#include "core/DeliveredDatabase.h"
 #include "core/db/Database.h"
+#include "core/schema/DeliveredDatabase.h"
+#include "core/settings/AppContext.h"
 
 #include <QDir>
 #include <QFile>

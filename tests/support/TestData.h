@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/db/Parameters.h"
-#include "core/Value.h"
+#include "core/values/Value.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "CellRows_p.h"
-#include "../DateText.h"
 #include "SqliteStatement_p.h"
+#include "core/values/DateText.h"
 
 #include <cstring>
 #include <limits>

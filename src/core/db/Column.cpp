@@ -1,6 +1,6 @@
 #include "Column.h"
-#include "../DateText.h"
-#include "../RuntimeError.h"
+#include "core/errors/RuntimeError.h"
+#include "core/values/DateText.h"
 
 #include <QLocale>
 #include <QRegularExpression>

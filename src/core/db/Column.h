@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Value.h"
+#include "core/values/Value.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 #include "Database.h"
 #include "Database_p.h"
 #include "SqlText.h"
-#include "../DatabaseKey.h"
-#include "../FileWriter.h"
+#include "core/platform/FileWriter.h"
+#include "core/settings/DatabaseKey.h"
 
 #include <QFile>
 #include <QFileInfo>

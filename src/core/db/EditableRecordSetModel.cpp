@@ -1,5 +1,5 @@
 #include "EditableRecordSetModel.h"
-#include "../RuntimeError.h"
+#include "core/errors/RuntimeError.h"
 
 #include <utility>
 

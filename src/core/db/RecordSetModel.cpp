@@ -1,6 +1,6 @@
 #include "RecordSetModel.h"
-#include "../HoldStill.h"
-#include "../RuntimeError.h"
+#include "core/errors/RuntimeError.h"
+#include "core/platform/HoldStill.h"
 
 namespace gavelry {
 

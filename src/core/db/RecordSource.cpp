@@ -1,6 +1,6 @@
 #include "RecordSource.h"
-#include "../Platform.h"
-#include "../RuntimeError.h"
+#include "core/errors/RuntimeError.h"
+#include "core/platform/Platform.h"
 
 #include <QVariant>
 

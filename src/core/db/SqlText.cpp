@@ -1,6 +1,6 @@
 #include "SqlText.h"
-#include "../DateText.h"
-#include "../RuntimeError.h"
+#include "core/errors/RuntimeError.h"
+#include "core/values/DateText.h"
 
 #include <QRegularExpression>
 

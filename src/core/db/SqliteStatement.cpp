@@ -1,5 +1,5 @@
 #include "SqliteStatement_p.h"
-#include "../DateText.h"
+#include "core/values/DateText.h"
 
 #include <QHash>
 #include <QVector>

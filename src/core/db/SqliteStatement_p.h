@@ -6,9 +6,9 @@
 #endif
 #include <sqlcipher/sqlite3.h>
 
-#include "../RuntimeError.h"
-#include "../Value.h"
 #include "Parameters.h"
+#include "core/errors/RuntimeError.h"
+#include "core/values/Value.h"
 
 #include <QByteArrayView>
 #include <QHash>

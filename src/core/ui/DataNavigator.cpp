@@ -1,5 +1,5 @@
 #include "DataNavigator.h"
-#include "../db/RecordSource.h"
+#include "core/db/RecordSource.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "HelpViewer.h"
-#include "../ErrorTrap.h"
-#include "../RuntimeError.h"
+#include "core/errors/ErrorTrap.h"
+#include "core/errors/RuntimeError.h"
 
 #include <QApplication>
 #include <QDesktopServices>

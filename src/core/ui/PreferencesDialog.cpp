@@ -1,13 +1,13 @@
 #include "PreferencesDialog.h"
-#include "../AppContext.h"
-#include "../BackupStore.h"
-#include "../ErrorTrap.h"
-#include "../ImageHostSecurity.h"
-#include "../SmtpAccount.h"
-#include "../UserPreferences.h"
-#include "../db/Database.h"
-#include "../db/RecordSet.h"
-#include "../db/Transaction.h"
+#include "core/backup/BackupStore.h"
+#include "core/db/Database.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Transaction.h"
+#include "core/errors/ErrorTrap.h"
+#include "core/settings/AppContext.h"
+#include "core/settings/ImageHostSecurity.h"
+#include "core/settings/SmtpAccount.h"
+#include "core/settings/UserPreferences.h"
 
 #include <QComboBox>
 #include <QFormLayout>

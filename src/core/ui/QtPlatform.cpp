@@ -1,6 +1,6 @@
 #include "QtPlatform.h"
 #include "HelpViewer.h"
-#include "../RuntimeError.h"
+#include "core/errors/RuntimeError.h"
 
 #include <QApplication>
 #include <QColorDialog>

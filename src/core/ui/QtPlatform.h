@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../Platform.h"
+#include "core/platform/Platform.h"
 
 namespace gavelry {
 

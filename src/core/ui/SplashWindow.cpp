@@ -1,5 +1,5 @@
 #include "SplashWindow.h"
-#include "../ErrorTrap.h"
+#include "core/errors/ErrorTrap.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "FontSample.h"
-#include "core/RuntimeError.h"
+#include "core/errors/RuntimeError.h"
 #include "studio/ColorValue.h"
 
 namespace gavelry {

@@ -2,9 +2,9 @@
 #include "ColorButton.h"
 #include "CommonDialog.h"
 #include "FontSample.h"
+#include "core/errors/ErrorTrap.h"
+#include "core/platform/Platform.h"
 #include "studio/ThemeImages.h"
-#include "core/ErrorTrap.h"
-#include "core/Platform.h"
 #include "studio/ThemeStore.h"
 
 #include <QComboBox>

@@ -1,0 +1,511 @@
+// The alarm monitor on the running main window and its ending warning
+// frmSnipe.
+//
+// Auctions are placed relative to the real clock, since the stored query
+// AuctionsEnding reads SQLite's own local "now": closeIn(15) leaves exactly
+// 15 minutes for the next half minute. The monitor's tick is driven
+// directly; one test lets the real Timer1 do it.
+
+#include "support/CommandsFixture.h"
+
+#include "alarms/AlarmMonitor.h"
+#include "alarms/SnipeWindow.h"
+#include "core/platform/Clock.h"
+#include "core/platform/HoldStill.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTreeWidget>
+
+using namespace gavelry;
+using test::RunningApp;
+using test::closeIn;
+using test::ScriptedPlatform;
+
+namespace {
+
+// What a warning showed while it was on screen.
+struct Seen
+{
+    bool shown = false;
+    bool modal = false;
+    QString title;
+    QString id, bid, closeDate, item, seller, minutes;
+    QStringList texts; // every label and button
+    int beepsBefore = -1;
+    int warningWindows = 0;
+    bool monitorRunning = false;
+    bool monitorPointsAtIt = false;
+};
+
+QString labelText(QWidget *w, const char *name)
+{
+    auto *label = test::child<QLabel>(w, QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QString::fromLatin1(name));
+}
+
+Seen look(QWidget *w, RunningApp &app)
+{
+    Seen s;
+    s.shown = true;
+    s.modal = w->isModal() && QApplication::activeModalWidget() == w;
+    s.title = w->windowTitle();
+    s.id = labelText(w, "idLabel");
+    s.bid = labelText(w, "bid");
+    s.closeDate = labelText(w, "closeDateLabel");
+    s.item = labelText(w, "itemLabel");
+    s.seller = labelText(w, "sellerNameLabel");
+    s.minutes = labelText(w, "timeRemainingLabel");
+    for (QLabel *label : w->findChildren<QLabel *>())
+        s.texts.append(label->text());
+    for (QPushButton *button : w->findChildren<QPushButton *>())
+        s.texts.append(button->objectName() + u'=' + button->text());
+    s.beepsBefore = app.platform->beeps;
+    s.warningWindows = int(app.window->findChildren<SnipeWindow *>().size());
+    s.monitorRunning = app.window->alarmMonitor()->isRunning();
+    s.monitorPointsAtIt = app.window->alarmMonitor()->currentWarning() == w;
+    return s;
+}
+
+void snooze(QWidget *w)
+{
+    if (auto *button = test::child<QPushButton>(w, QStringLiteral("Command2")))
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The system's general date: month/day/year and the 12-hour time.
+QString generalDate(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+} // namespace
+
+class AlarmTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void matchingAlarmBeepsAndShowsWarning();
+    void alarmStaysSilent_data();
+    void alarmStaysSilent();
+    void severalAlarmsOneAfterAnotherInCloseDateOrder();
+    void snoozedAlarmWarnsAgainOnNextTick();
+    void tickDuringWarningOpensNoSecondWindow();
+    void failingQueryReportedOncePerTickWithoutStacking();
+    void snipe_data();
+    void snipe();
+    void runningTimerWarnsWhenAlarmMinuteArrives();
+    void alarmsMissedInASleepAreListed();
+    void missedAlarmsSayWhyAndOpenTheAuction_data();
+    void missedAlarmsSayWhyAndOpenTheAuction();
+};
+
+void AlarmTest::matchingAlarmBeepsAndShowsWarning()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    const QDateTime close = closeIn(15);
+    app.addBuying(QStringLiteral("3141-59"), close, 15, true, Value(QStringLiteral("https://example.com/3141-59")));
+
+    Seen seen;
+    test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+        seen = look(w, app);
+        snooze(w);
+    });
+    app.window->alarmMonitor()->tick();
+
+    QVERIFY(seen.shown);
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.title, QStringLiteral("Snipe Tool"));
+    QCOMPARE(seen.beepsBefore, 4); // all four beeps come before the window
+    QCOMPARE(seen.id, QStringLiteral("3141-59"));
+    QCOMPARE(seen.bid, QStringLiteral("125"));
+    QCOMPARE(seen.closeDate, generalDate(close));
+    QCOMPARE(seen.item, QStringLiteral("Tin robot"));
+    QCOMPARE(seen.seller, QStringLiteral("Ann O'Neil"));
+    QCOMPARE(seen.minutes, QStringLiteral("15"));
+    for (const char *fixed : {"Warning!", "AUCTION ENDING", "ID", "Your Bid", "Close Date", "Item", "Seller Name",
+                              "Minutes Remaining", "cmdSnipe=Snipe", "Command2=Snooze"})
+        QVERIFY2(seen.texts.contains(QString::fromLatin1(fixed)), fixed);
+    QCOMPARE(app.platform->beeps, 4);
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+    QVERIFY(!app.window->alarmMonitor()->isRunning());
+    QVERIFY(!app.window->alarmMonitor()->currentWarning());
+}
+
+void AlarmTest::alarmStaysSilent_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<int>("minutesLeft");
+    QTest::addColumn<int>("alarm");
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("no auctions ending") << false << 0 << 0 << true;
+    QTest::newRow("one minute too early") << true << 16 << 15 << true;
+    QTest::newRow("one minute too late") << true << 14 << 15 << true;
+    QTest::newRow("alarm disabled") << true << 15 << 15 << false;
+    QTest::newRow("already closed") << true << -2 << 15 << true;
+}
+
+void AlarmTest::alarmStaysSilent()
+{
+    QFETCH(bool, insert);
+    QFETCH(int, minutesLeft);
+    QFETCH(int, alarm);
+    QFETCH(bool, enabled);
+
+    RunningApp app;
+    QVERIFY(app.window);
+    if (insert)
+        app.addBuying(QStringLiteral("A-1"), closeIn(minutesLeft), alarm, enabled);
+
+    app.window->alarmMonitor()->tick();
+
+    QCOMPARE(app.unexpected.seen, QStringList());
+    QCOMPARE(app.platform->beeps, 0);
+    QCOMPARE(app.platform->messageTexts(), QStringList());
+    QVERIFY(!app.window->alarmMonitor()->isRunning());
+}
+
+// Two auctions firing on one tick: the earlier close first, the second
+// window only after the first has gone, each with its own alarm minutes.
+void AlarmTest::severalAlarmsOneAfterAnotherInCloseDateOrder()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    app.addBuying(QStringLiteral("closes-later"), closeIn(20), 20, true);
+    app.addBuying(QStringLiteral("not-yet"), closeIn(18), 15, true);
+    app.addBuying(QStringLiteral("closes-first"), closeIn(15), 15, true);
+
+    QList<Seen> seen;
+    test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *first) {
+        seen.append(look(first, app));
+        test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *second) {
+            seen.append(look(second, app));
+            snooze(second);
+        });
+        snooze(first);
+    });
+    app.window->alarmMonitor()->tick();
+
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen[0].id, QStringLiteral("closes-first"));
+    QCOMPARE(seen[0].minutes, QStringLiteral("15"));
+    QCOMPARE(seen[1].id, QStringLiteral("closes-later"));
+    QCOMPARE(seen[1].minutes, QStringLiteral("20"));
+    QCOMPARE(seen[1].warningWindows, 1);
+    QCOMPARE(seen[0].beepsBefore, 4);
+    QCOMPARE(seen[1].beepsBefore, 8);
+    QCOMPARE(app.platform->beeps, 8);
+}
+
+// The monitor remembers nothing: the same auction warns on every tick for
+// as long as its minutes left equal its alarm.
+void AlarmTest::snoozedAlarmWarnsAgainOnNextTick()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    app.addBuying(QStringLiteral("again"), closeIn(15), 15, true);
+
+    for (int tick = 1; tick <= 2; ++tick) {
+        Seen seen;
+        test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+            seen = look(w, app);
+            snooze(w);
+        });
+        app.window->alarmMonitor()->tick();
+        QVERIFY2(seen.shown, qPrintable(QStringLiteral("no warning on tick %1").arg(tick)));
+        QCOMPARE(seen.id, QStringLiteral("again"));
+    }
+    QCOMPARE(app.platform->beeps, 8);
+}
+
+// The timer keeps firing while the warning runs its own event loop; such a
+// tick must not stack a second warning (nor beep again).
+void AlarmTest::tickDuringWarningOpensNoSecondWindow()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    app.addBuying(QStringLiteral("once"), closeIn(15), 15, true);
+
+    Seen during;
+    int beepsAfterInnerTick = -1;
+    QStringList openedByInnerTick;
+    QString modalAfterInnerTick;
+    test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+        during = look(w, app);
+        app.window->alarmMonitor()->tick(); // a second warning would end in app.unexpected
+        openedByInnerTick = app.unexpected.seen;
+        beepsAfterInnerTick = app.platform->beeps;
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modalAfterInnerTick = modal == w ? QStringLiteral("the first warning") : modal->objectName();
+        snooze(w);
+    });
+    app.window->alarmMonitor()->tick();
+
+    QVERIFY(during.shown);
+    QVERIFY(during.monitorRunning);
+    QVERIFY(during.monitorPointsAtIt);
+    QCOMPARE(beepsAfterInnerTick, 4);
+    QCOMPARE(during.warningWindows, 1);
+    QCOMPARE(modalAfterInnerTick, QStringLiteral("the first warning"));
+    QCOMPARE(openedByInnerTick, QStringList());
+    QCOMPARE(app.window->findChildren<SnipeWindow *>().size(), 0);
+    QVERIFY(!app.window->alarmMonitor()->isRunning());
+}
+
+// A query that fails is reported on every tick, once; a tick that arrives
+// while that report is still on screen adds no second message.
+void AlarmTest::failingQueryReportedOncePerTickWithoutStacking()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    app.folder.openSecondConnection()->execute(QStringLiteral("DROP VIEW AuctionsEnding"));
+
+    int messagesSeenByInnerTick = -1;
+    bool runningDuringMessage = false;
+    bool innerTickDone = false;
+    app.platform->onMessage = [&](const ScriptedPlatform::Message &) {
+        if (innerTickDone)
+            return;
+        innerTickDone = true;
+        runningDuringMessage = app.window->alarmMonitor()->isRunning();
+        app.window->alarmMonitor()->tick();
+        messagesSeenByInnerTick = int(app.platform->messages.size());
+    };
+
+    app.window->alarmMonitor()->tick();
+    QCOMPARE(app.platform->messages.size(), 1);
+    QVERIFY(runningDuringMessage);
+    QCOMPARE(messagesSeenByInnerTick, 1);
+
+    // A copy: the list grows below.
+    const ScriptedPlatform::Message m = app.platform->messages.first();
+    QCOMPARE(m.title, QStringLiteral("Gavelry 2.1"));
+    QCOMPARE(m.icon, MsgIcon::None);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Gavelry 2\\.1 Error # \\d+:\\S")).match(m.text).hasMatch(),
+             qPrintable(m.text));
+
+    // The next tick starts again from the query, and fails again.
+    app.window->alarmMonitor()->tick();
+    QCOMPARE(app.platform->messages.size(), 2);
+    QCOMPARE(app.platform->messages.last().text, m.text);
+    QCOMPARE(app.platform->beeps, 0);
+    QCOMPARE(app.unexpected.seen, QStringList());
+    QVERIFY(!app.window->alarmMonitor()->isRunning());
+}
+
+void AlarmTest::snipe_data()
+{
+    QTest::addColumn<Value>("hyperLink");
+    QTest::addColumn<QStringList>("expectOpened");
+    QTest::addColumn<QStringList>("expectMessages");
+
+    const QString needLink = QStringLiteral("Hyperlink must be set first!");
+    const QString link = QStringLiteral("https://www.example.com/itm/Tin-Robot?hash=item4a&_trksid=p2047675");
+    QTest::newRow("no hyperlink") << Value::null() << QStringList() << QStringList{needLink};
+    QTest::newRow("empty hyperlink") << Value(QStringLiteral("")) << QStringList() << QStringList{needLink};
+    QTest::newRow("hyperlink") << Value(link) << QStringList{link} << QStringList();
+}
+
+// "Snipe" opens the auction's page and leaves the warning up; without a
+// page it says so, with the error icon, and opens nothing.
+void AlarmTest::snipe()
+{
+    QFETCH(Value, hyperLink);
+    QFETCH(QStringList, expectOpened);
+    QFETCH(QStringList, expectMessages);
+
+    RunningApp app;
+    QVERIFY(app.window);
+    app.addBuying(QStringLiteral("S-1"), closeIn(10), 10, true, hyperLink);
+
+    bool shown = false;
+    bool stillOpenAfterSnipe = false;
+    test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+        shown = true;
+        auto *button = test::child<QPushButton>(w, QStringLiteral("cmdSnipe"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Snipe"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        stillOpenAfterSnipe = w->isVisible() && QApplication::activeModalWidget() == w;
+        snooze(w);
+    });
+    app.window->alarmMonitor()->tick();
+
+    QVERIFY(shown);
+    QVERIFY(stillOpenAfterSnipe);
+    QCOMPARE(app.platform->opened, expectOpened);
+    QCOMPARE(app.platform->messageTexts(), expectMessages);
+    for (const ScriptedPlatform::Message &m : app.platform->messages) {
+        QCOMPARE(m.icon, MsgIcon::Critical);
+        QCOMPARE(m.title, QStringLiteral("Gavelry 2.1"));
+        QCOMPARE(m.buttons, MsgButtons::Ok);
+    }
+}
+
+// The one test on the real 10-second timer: an auction one minute and a few
+// seconds short of its alarm is not warned about yet, and the running
+// Timer1's first tick, once the alarm minute has come, warns about it.
+void AlarmTest::runningTimerWarnsWhenAlarmMinuteArrives()
+{
+    RunningApp app(true);
+    QVERIFY(app.window);
+    QVERIFY(app.window->timer1()->isActive());
+    QCOMPARE(app.window->timer1()->interval(), 10000);
+
+    app.addBuying(QStringLiteral("by-timer"), closeIn(16, 5), 15, true);
+    app.window->alarmMonitor()->tick(); // 16 minutes left: nothing yet
+    QCOMPARE(app.unexpected.seen, QStringList());
+    QCOMPARE(app.platform->beeps, 0);
+
+    // Restarted, so that its first tick comes ten seconds after the auction
+    // was placed: five seconds into the alarm minute.
+    app.window->timer1()->start();
+    Seen seen;
+    test::onNextModal(
+        QStringLiteral("frmSnipe"),
+        [&](QWidget *w) {
+            seen = look(w, app);
+            snooze(w);
+        },
+        15000);
+    QTRY_VERIFY_WITH_TIMEOUT(seen.shown, 15000);
+    QCOMPARE(seen.id, QStringLiteral("by-timer"));
+    QCOMPARE(seen.minutes, QStringLiteral("15"));
+    QCOMPARE(seen.beepsBefore, 4);
+}
+
+// The machine sleeps ten minutes between two ticks (the clock seam jumps):
+// the armed auctions whose warning fell in the gap are listed in one window,
+// closed ones marked; ticks on either side of the gap list nothing.
+void AlarmTest::alarmsMissedInASleepAreListed()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    // Long past, so that the stored query's own "now" finds none of these.
+    const QDateTime asleep(QDate(2026, 1, 10), QTime(10, 0, 0));
+    const auto at = [&](int minutes) { return asleep.addSecs(qint64(minutes) * 60); };
+    app.addBuying(QStringLiteral("closed-in-gap"), at(8), 5, true, Value::null(), QStringLiteral("Brass lamp"));
+    app.addBuying(QStringLiteral("open-after-gap"), at(14), 10, true, Value::null(), QStringLiteral("Tin robot"));
+    app.addBuying(QStringLiteral("warned-before"), at(1).addSecs(30), 1, true); // the first tick's own minute
+    app.addBuying(QStringLiteral("not-yet"), at(30), 5, true);
+    app.addBuying(QStringLiteral("disarmed"), at(9), 5, false);
+    app.addBuying(QStringLiteral("right-now"), at(15), 5, true); // the waking tick's own minute
+
+    const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+    Clock::setFixedNow(asleep);
+    app.window->alarmMonitor()->tick();
+    Clock::setFixedNow(at(10));
+    QList<QStringList> rows;
+    test::onNextModal(QStringLiteral("frmMissedAlarms"), [&](QWidget *w) {
+        auto *list = test::child<QTreeWidget>(w, QStringLiteral("lstMissed"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < 3; ++c)
+                row << list->topLevelItem(i)->text(c);
+            rows << row;
+        }
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    app.window->alarmMonitor()->tick();
+
+    QCOMPARE(rows, (QList<QStringList>{
+                       {"closed-in-gap", "Brass lamp", generalDate(at(8)) + " (closed)"},
+                       {"open-after-gap", "Tin robot", generalDate(at(14))},
+                   }));
+    QCOMPARE(app.platform->beeps, 1);
+    // Ten seconds later: an ordinary tick, nothing listed again.
+    Clock::setFixedNow(at(10).addSecs(10));
+    app.window->alarmMonitor()->tick();
+    QVERIFY(!app.window->alarmMonitor()->isRunning());
+}
+
+void AlarmTest::missedAlarmsSayWhyAndOpenTheAuction_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("intro");
+    QTest::newRow("no tick came") << "asleep"
+        << "These alarms came due while Gavelry could not warn you (the computer was asleep or its clock changed):";
+    QTest::newRow("warning left open") << "warning"
+        << "These alarms came due while the warning for auction ending-now was left open, "
+           "so Gavelry could not warn you of them:";
+    QTest::newRow("restore held the program") << "restore"
+        << "These alarms came due while Gavelry was restoring a backup and could not warn you:";
+}
+
+// The list of missed alarms says what kept the warnings back: ticks that
+// never came, or ticks skipped while a warning stayed open or a restore
+// ran. Double-click on a row opens that auction's page, Enter on a row
+// without a page says so, and neither closes the list.
+void AlarmTest::missedAlarmsSayWhyAndOpenTheAuction()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, intro);
+    RunningApp app;
+    QVERIFY(app.window);
+    AlarmMonitor *monitor = app.window->alarmMonitor();
+    const QDateTime asleep(QDate(2026, 1, 10), QTime(10, 0, 0));
+    const auto at = [&](int minutes) { return asleep.addSecs(qint64(minutes) * 60); };
+    app.addBuying(QStringLiteral("lamp"), at(8), 5, true, Value(QStringLiteral("https://example.com/lamp")),
+                  QStringLiteral("Brass lamp"));
+    app.addBuying(QStringLiteral("robot"), at(14), 10, true, Value::null(), QStringLiteral("Tin robot"));
+    if (cause == u"warning")
+        app.addBuying(QStringLiteral("ending-now"), closeIn(15), 15, true);
+
+    const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+    Clock::setFixedNow(asleep);
+    if (cause == u"warning") {
+        // The warning stays open for ten minutes; every tick meanwhile is
+        // skipped.
+        test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+            for (int minute = 1; minute < 10; ++minute) {
+                Clock::setFixedNow(at(minute));
+                monitor->tick();
+            }
+            snooze(w);
+        });
+    }
+    monitor->tick();
+    if (cause == u"restore") {
+        HoldStill::Scope hold;
+        Clock::setFixedNow(at(5));
+        monitor->tick();
+    }
+
+    Clock::setFixedNow(at(10));
+    QString introSeen;
+    QStringList openedOnDoubleClick, messagesOnEnter;
+    bool openAfterEnter = false;
+    test::onNextModal(QStringLiteral("frmMissedAlarms"), [&](QWidget *w) {
+        introSeen = test::child<QLabel>(w, QStringLiteral("lblMissedCause"))->text();
+        auto *list = test::child<QTreeWidget>(w, QStringLiteral("lstMissed"));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // A real double-click: press and release, then the double-click
+        // (an item view takes it only on the item it saw pressed).
+        const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+        openedOnDoubleClick = app.platform->opened;
+        list->setCurrentItem(list->topLevelItem(1));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        messagesOnEnter = app.platform->messageTexts();
+        openAfterEnter = w->isVisible();
+        // The tick goes on to warn of the auction that ends now.
+        if (cause == u"warning")
+            test::onNextModal(QStringLiteral("frmSnipe"), snooze);
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    monitor->tick();
+
+    QCOMPARE(introSeen, intro);
+    QCOMPARE(openedOnDoubleClick, QStringList{QStringLiteral("https://example.com/lamp")});
+    QCOMPARE(messagesOnEnter, QStringList{QStringLiteral("Hyperlink must be set first!")});
+    QVERIFY(openAfterEnter);
+    QCOMPARE(app.unexpected.seen, QStringList());
+}
+
+QTEST_MAIN(AlarmTest)
+#include "tst_alarms.moc"
