@@ -6,9 +6,9 @@
 // objectName on the delivered database of a fresh application folder, with a
 // fixed clock and recorded message boxes.
 
+#include "support/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
-#include "support/TestAppFolder.h"
 #include "support/TestData.h"
 
 #include "alarms/AlarmOptionsWindow.h"
@@ -40,7 +40,6 @@
 
 using namespace gavelry;
 using test::ScriptedPlatform;
-using test::TestAppFolder;
 using test::insertRow;
 using test::reportedError;
 
@@ -54,23 +53,11 @@ const QString ConversionMessage =
 
 using Columns = std::vector<std::pair<QString, Value>>;
 
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    TestAppFolder folder;
-    std::shared_ptr<Database> db;
-    ScriptedPlatform *platform = nullptr;
-    std::unique_ptr<MainWindow> window;
-
     Fixture()
+        : MainWindowFixture(Now)
     {
-        Clock::setFixedNow(Now);
-        platform = ScriptedPlatform::install();
-        db = folder.openAsApplication();
-    }
-    ~Fixture()
-    {
-        window.reset();
-        Clock::setFixedNow(std::nullopt);
     }
 
     void insert(const QString &table, const Columns &columns)
@@ -117,15 +104,6 @@ struct Fixture
         for (const auto &row : rows(QStringLiteral("SELECT [Name], [Email], [Auction ID] FROM Contacts ORDER BY rowid")))
             values.append(row[0].displayText() + u'|' + row[1].displayText() + u'|' + row[2].displayText());
         return values;
-    }
-
-    MainWindow *loadMainWindow()
-    {
-        window = std::make_unique<MainWindow>();
-        window->load();
-        // The alarm monitor has nothing to do here.
-        window->timer1()->stop();
-        return window.get();
     }
 };
 

@@ -5,9 +5,9 @@
 // objectName on the delivered database of a fresh application folder, with
 // recorded message boxes.
 
+#include "support/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
-#include "support/TestAppFolder.h"
 #include "support/TestData.h"
 
 #include "auctions/SellingView.h"
@@ -45,7 +45,6 @@
 
 using namespace gavelry;
 using test::ScriptedPlatform;
-using test::TestAppFolder;
 using test::insertRow;
 using test::reportedError;
 
@@ -56,31 +55,18 @@ const QDateTime Now(QDate(2024, 5, 15), QTime(14, 0));
 const QString ConversionMessage =
     QStringLiteral("Data Conversion Error in 'Sold Price': Make sure all numeric fields only contain numeric data");
 
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    TestAppFolder folder;
-    std::shared_ptr<Database> db;
-    ScriptedPlatform *platform = nullptr;
-    std::unique_ptr<MainWindow> window;
-
     // "<null>" stands for a null city or state.
     explicit Fixture(const QString &city = QStringLiteral("Springfield"), const QString &state = QStringLiteral("IL"))
+        : MainWindowFixture(Now)
     {
-        Clock::setFixedNow(Now);
-        platform = ScriptedPlatform::install();
-        db = folder.openAsApplication();
         auto preferences = std::make_shared<UserPreferences>();
         const auto value = [](const QString &t) { return t == u"<null>" ? Value::null() : Value(t); };
         preferences->City = value(city);
         preferences->State = value(state);
         AppContext::instance().preferences = preferences;
     }
-    ~Fixture()
-    {
-        window.reset();
-        Clock::setFixedNow(std::nullopt);
-    }
-
     void insert(const QString &table, const Parameters &columns) { insertRow(*db, table, columns); }
 
     // Selling auctions closing on the following days, in the order given.
@@ -126,14 +112,6 @@ struct Fixture
         for (const auto &row : rows)
             values.append(row[0].displayText() + u'|' + row[1].displayText() + u'|' + row[2].displayText());
         return values;
-    }
-
-    MainWindow *loadMainWindow()
-    {
-        window = std::make_unique<MainWindow>();
-        window->load();
-        window->timer1()->stop();
-        return window.get();
     }
 };
 

@@ -10,9 +10,9 @@
 // must match the file exactly (the composer's text box keeps lines, not
 // their CR LF).
 
+#include "support/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
-#include "support/TestAppFolder.h"
 #include "support/TestData.h"
 
 #include "auctions/BuyingView.h"
@@ -22,7 +22,6 @@
 #include "core/db/RecordSet.h"
 #include "core/db/RecordSource.h"
 #include "core/errors/RuntimeError.h"
-#include "core/platform/Clock.h"
 #include "core/settings/AppContext.h"
 #include "mail/MailComposer.h"
 #include "main/MainWindow.h"
@@ -40,7 +39,6 @@ Q_DECLARE_METATYPE(gavelry::Value)
 
 using namespace gavelry;
 using test::ScriptedPlatform;
-using test::TestAppFolder;
 
 namespace {
 
@@ -116,25 +114,13 @@ LetterCase readCase(const QString &folder)
     return c;
 }
 
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    TestAppFolder folder;
-    std::shared_ptr<Database> db;
-    ScriptedPlatform *platform = nullptr;
-    std::unique_ptr<MainWindow> window;
-
     Fixture()
+        : MainWindowFixture(Now)
     {
-        Clock::setFixedNow(Now);
-        platform = ScriptedPlatform::install();
-        db = folder.openAsApplication();
     }
-    ~Fixture()
-    {
-        test::closeAllModals();
-        window.reset();
-        Clock::setFixedNow(std::nullopt);
-    }
+    ~Fixture() { test::closeAllModals(); }
 
     // Through a record set, so that each text is converted for its column
     // as a saved box would be (money, quantity, dates).
@@ -151,15 +137,6 @@ struct Fixture
     {
         for (const auto &[column, value] : columns)
             db->execute(QStringLiteral("UPDATE userinfo SET [%1] = :v").arg(column), {{QStringLiteral("v"), value}});
-    }
-
-    MainWindow *loadMainWindow()
-    {
-        window = std::make_unique<MainWindow>();
-        window->load();
-        window->timer1()->stop();
-        AppContext::instance().mainWindow = window.get();
-        return window.get();
     }
 };
 
