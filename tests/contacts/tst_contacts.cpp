@@ -5,9 +5,9 @@
 // Windows are driven by objectName on the delivered database of a fresh
 // application folder, with recorded message boxes.
 
+#include "support/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
-#include "support/TestAppFolder.h"
 #include "support/TestData.h"
 
 #include "contacts/ContactDetail.h"
@@ -37,7 +37,6 @@
 
 using namespace gavelry;
 using test::ScriptedPlatform;
-using test::TestAppFolder;
 using test::reportedError;
 
 namespace {
@@ -53,24 +52,12 @@ QStringList contactFields(const QString &name)
     return fields;
 }
 
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    TestAppFolder folder;
-    std::shared_ptr<Database> db;
-    ScriptedPlatform *platform = nullptr;
-    std::unique_ptr<MainWindow> window;
-
-    Fixture()
-    {
-        platform = ScriptedPlatform::install();
-        db = folder.openAsApplication();
-    }
     ~Fixture()
     {
         if (ContactsWindow *list = ContactsWindow::openInstance())
             delete list;
-        AppContext::instance().mainWindow = nullptr;
-        window.reset();
     }
 
     void addContact(const QStringList &fields, const QString &auctionId = QString())
@@ -103,11 +90,7 @@ struct Fixture
     // opened from its menu.
     ContactsWindow *openList()
     {
-        window = std::make_unique<MainWindow>();
-        window->load();
-        window->timer1()->stop();
-        AppContext::instance().mainWindow = window.get();
-        window->findChild<QAction *>(QStringLiteral("mnuViewContacts"))->trigger();
+        loadMainWindow()->findChild<QAction *>(QStringLiteral("mnuViewContacts"))->trigger();
         ContactsWindow *list = ContactsWindow::openInstance();
         // Active as the user finds it, its first reading done.
         if (list && !QTest::qWaitForWindowActive(list))

@@ -4,9 +4,9 @@
 // Windows are driven by objectName on the delivered database of a fresh
 // application folder, with recorded message boxes and shell calls.
 
+#include "support/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
-#include "support/TestAppFolder.h"
 #include "support/TestData.h"
 
 #include "core/db/Database.h"
@@ -32,23 +32,15 @@
 
 using namespace gavelry;
 using test::ScriptedPlatform;
-using test::TestAppFolder;
 
 namespace {
 
 const QString NoUrl = QStringLiteral("This link has no URL to open.");
 
-struct Fixture
+struct Fixture : test::MainWindowFixture
 {
-    TestAppFolder folder;
-    std::shared_ptr<Database> db;
-    ScriptedPlatform *platform = nullptr;
-    std::unique_ptr<MainWindow> window;
-
     Fixture()
     {
-        platform = ScriptedPlatform::install();
-        db = folder.openAsApplication();
         db->execute(QStringLiteral("DELETE FROM auctionLinks"));
         db->execute(QStringLiteral("DELETE FROM shippingLinks"));
         addLink(QStringLiteral("auctionLinks"), QStringLiteral("Auction House"), Value("http://auction.example/"));
@@ -56,7 +48,6 @@ struct Fixture
         addLink(QStringLiteral("shippingLinks"), QStringLiteral("Post"), Value("http://post.example/"));
         addLink(QStringLiteral("shippingLinks"), QStringLiteral("Freight"), Value("http://freight.example/track"));
     }
-    ~Fixture() { window.reset(); }
 
     void addLink(const QString &table, const QString &site, const Value &url)
     {
@@ -76,14 +67,6 @@ struct Fixture
         for (const auto &row : rs->getRows())
             result << row[0].displayText() + u'|' + row[1].displayText() + u'|' + row[2].displayText();
         return result;
-    }
-
-    MainWindow *load()
-    {
-        window = std::make_unique<MainWindow>();
-        window->load();
-        window->timer1()->stop();
-        return window.get();
     }
 
     // Opens the window from the menu and runs `action` on it; whatever the
@@ -174,7 +157,7 @@ private Q_SLOTS:
     void layoutAndExit()
     {
         Fixture f;
-        f.load();
+        f.loadMainWindow();
         bool modal = false, exited = false;
         QString title, caption1, caption2, exitText;
         QStringList headings, sites, shipping;
@@ -266,7 +249,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QStringList, expected);
         Fixture f;
-        f.load();
+        f.loadMainWindow();
         bool closed = false;
         QVERIFY(f.withLinks([&](LinksWindow *w) {
             QAbstractItemModelTester tester(viewOf(w, grid)->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -308,7 +291,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         Fixture f;
         const QStringList before = f.rows(table);
-        f.load();
+        f.loadMainWindow();
         QStringList sites;
         int current = -1;
         QVERIFY(f.withLinks([&](LinksWindow *w) {
@@ -351,7 +334,7 @@ private Q_SLOTS:
         f.db->executeScript(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON auctionLinks "
                                            "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;"));
         const QStringList before = f.rows(QStringLiteral("auctionLinks"));
-        f.load();
+        f.loadMainWindow();
         bool open = false;
         QString kept;
         QVERIFY(f.withLinks([&](LinksWindow *w) {
@@ -381,7 +364,7 @@ private Q_SLOTS:
     void deleteSelectedRow()
     {
         Fixture f;
-        f.load();
+        f.loadMainWindow();
         QStringList listed, afterCellDelete;
         QVERIFY(f.withLinks([&](LinksWindow *w) {
             QTableView *view = viewOf(w, QStringLiteral("DBGrid2"));
@@ -417,7 +400,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(QString, url);
         Fixture f;
-        f.load();
+        f.loadMainWindow();
         bool editing = true;
         QVERIFY(f.withLinks([&](LinksWindow *w) {
             viewOf(w, QStringLiteral("DBGrid1"))->setCurrentIndex(viewOf(w, QStringLiteral("DBGrid1"))->model()->index(0, 0));
@@ -454,7 +437,7 @@ private Q_SLOTS:
             f.addLink(QStringLiteral("auctionLinks"), QStringLiteral("No address"), Value(QStringLiteral("")));
         else if (kind == u"blank")
             f.addLink(QStringLiteral("auctionLinks"), QStringLiteral("No address"), Value(QStringLiteral("   ")));
-        f.load();
+        f.loadMainWindow();
         bool open = false;
         QVERIFY(f.withLinks([&](LinksWindow *w) {
             doubleClickCell(viewOf(w, QStringLiteral("DBGrid1")), 2, 0);
@@ -470,7 +453,7 @@ private Q_SLOTS:
     void toolbarOpensLinks()
     {
         Fixture f;
-        f.load();
+        f.loadMainWindow();
         bool shown = false;
         test::onNextModal(QStringLiteral("frmLinks"), [&](QWidget *w) {
             shown = qobject_cast<LinksWindow *>(w) != nullptr;
