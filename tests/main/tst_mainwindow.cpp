@@ -4,9 +4,9 @@
 // Windows are driven by objectName on the delivered database of a fresh
 // application folder, with a fixed clock and recorded message boxes.
 
+#include "support/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
-#include "support/TestAppFolder.h"
 #include "support/TestData.h"
 
 #include "core/db/Database.h"
@@ -39,7 +39,6 @@
 
 using namespace gavelry;
 using test::ScriptedPlatform;
-using test::TestAppFolder;
 using test::reportedError;
 
 namespace {
@@ -49,39 +48,20 @@ const QDate LoadDay(2024, 5, 15);
 const QDateTime LoadTime(LoadDay, QTime(14, 0));
 
 
-// A fresh folder, its database open as the application has it, a fixed
-// clock and the scripted platform; the main window once load() is called.
-struct Fixture
+// A fixed clock, and the alarm timer left running as start-up leaves it:
+// the window's own timer is under test here.
+struct Fixture : test::MainWindowFixture
 {
-    TestAppFolder folder;
-    std::shared_ptr<Database> db;
-    ScriptedPlatform *platform = nullptr;
-    std::unique_ptr<MainWindow> window;
-
     explicit Fixture(const QDateTime &now = LoadTime)
+        : MainWindowFixture(now, AlarmTimer::Running)
     {
-        Clock::setFixedNow(now);
-        platform = ScriptedPlatform::install();
-        db = folder.openAsApplication();
         WindowRegistry::instance();
-    }
-    ~Fixture()
-    {
-        window.reset();
-        Clock::setFixedNow(std::nullopt);
-    }
-
-    MainWindow *load()
-    {
-        window = std::make_unique<MainWindow>();
-        window->load();
-        return window.get();
     }
 
     // Shown at a known place and size, and active.
     MainWindow *loadAndShow()
     {
-        load();
+        loadMainWindow();
         window->move(150, 90);
         window->resize(900, 650);
         window->show();
@@ -262,7 +242,7 @@ private Q_SLOTS:
         QFETCH(int, source);
         QFETCH(QString, text);
         Fixture f(QDateTime(today, QTime(9, 15)));
-        f.load();
+        f.loadMainWindow();
 
         auto *data = f.child<RecordSource>(QStringLiteral("Data%1").arg(source));
         QVERIFY(data);
@@ -309,7 +289,7 @@ private Q_SLOTS:
         const std::optional<QDateTime> when = close.isValid() ? std::optional(close) : std::nullopt;
         f.addAuction(QStringLiteral("selling"), QStringLiteral("S1"), when);
         f.addAuction(QStringLiteral("buying"), QStringLiteral("B1"), when);
-        f.load();
+        f.loadMainWindow();
 
         const QStringList selling = endingToday ? QStringList(QStringLiteral("S1")) : QStringList();
         const QStringList buying = endingToday ? QStringList(QStringLiteral("B1")) : QStringList();
@@ -332,7 +312,7 @@ private Q_SLOTS:
             f.addAuction(table, QStringLiteral("tonight"), QDateTime(LoadDay, QTime(21, 0)));
             f.addAuction(table, QStringLiteral("this morning"), QDateTime(LoadDay, QTime(9, 0)));
         }
-        f.load();
+        f.loadMainWindow();
 
         const QStringList all = {QStringLiteral("no date"), QStringLiteral("last year"), QStringLiteral("this morning"),
                                  QStringLiteral("tonight"), QStringLiteral("next week")};
@@ -361,7 +341,7 @@ private Q_SLOTS:
             f.addAuction(table, QStringLiteral("load day"), QDateTime(LoadDay, QTime(12, 0)));
             f.addAuction(table, QStringLiteral("next day"), QDateTime(nextDay, QTime(12, 0)));
         }
-        f.load();
+        f.loadMainWindow();
         const QString data3 = f.window->dataSource(3)->recordSource();
         const QString data4 = f.window->dataSource(4)->recordSource();
         QCOMPARE(gridColumn(f.window->grid(3)), QStringList(QStringLiteral("load day")));
@@ -412,7 +392,7 @@ private Q_SLOTS:
         QFETCH(QString, insert);
         QFETCH(bool, byRequeryLists);
         Fixture f;
-        f.load();
+        f.loadMainWindow();
         const int before = rowsOf(f.window->dataSource(source));
         QVERIFY(before >= 0);
         f.folder.openSecondConnection()->execute(insert);
@@ -695,7 +675,7 @@ private Q_SLOTS:
             f.addAuction(t, QStringLiteral("A1"), QDateTime(LoadDay, QTime(20, 0)));
         f.db->execute(QStringLiteral("DROP TABLE ") + table);
 
-        f.load();
+        f.loadMainWindow();
 
         QStringList expected;
         for (int i = 0; i < failing.size(); ++i)
