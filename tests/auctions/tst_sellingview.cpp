@@ -67,6 +67,7 @@ struct Fixture : test::MainWindowFixture
         preferences->State = value(state);
         AppContext::instance().preferences = preferences;
     }
+
     void insert(const QString &table, const Parameters &columns) { insertRow(*db, table, columns); }
 
     // Selling auctions closing on the following days, in the order given.

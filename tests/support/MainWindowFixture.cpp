@@ -1,6 +1,5 @@
 #include "MainWindowFixture.h"
 
-#include "core/db/Database.h"
 #include "core/platform/Clock.h"
 #include "core/settings/AppContext.h"
 #include "main/MainWindow.h"
