@@ -78,7 +78,6 @@
 #include "net/SmtpClient.h"
 #include "reports/ReportData.h"
 #include "reports/ReportDefinition.h"
-#include "reports/ui/ReportDialogs.h"
 #include "reports/ui/ReportEngine.h"
 #include "reports/ui/ReportPreview.h"
 #include "reports/ui/ReportWindow.h"
@@ -210,9 +209,13 @@ public:
     FontChoice chooseFont(const FontChoice &initial, QObject *) override { return initial; }
     QString chooseOpenFile(const QString &initialPath, QObject *) override { return initialPath; }
     QString chooseFolder(const QString &, QObject *) override { return QString(); }
+    // The export measured answers its save dialog with this path.
+    QString chooseSaveFile(const QString &, QObject *) override { return savePath; }
+    bool setUpPrinter(QPrinter &, QObject *) override { return false; }
     bool startProgram(const QString &, const QStringList &) override { return false; }
 
     static inline int messages = 0;
+    static inline QString savePath;
 };
 
 // Sees every event: tells when the main window first painted and how long
@@ -550,18 +553,6 @@ int runReportRead(const QString &folder, int reps)
     return 0;
 }
 
-// Answers the report window's save dialog with one path.
-class BenchReportDialogs : public ReportDialogs
-{
-public:
-    explicit BenchReportDialogs(QString path) : m_path(std::move(path)) {}
-    QString chooseSaveFile(const QString &, QWidget *) override { return m_path; }
-    bool setUpPrinter(QPrinter &, QWidget *) override { return false; }
-
-private:
-    QString m_path;
-};
-
 // The export from the report window as the user starts it; a zero timer
 // beside it sees every turn of the event loop, so the longest gap between
 // two of its ticks is the longest time the window could not react.
@@ -569,7 +560,7 @@ int runExport(const QString &folder)
 {
     prepareApplication(folder);
     const QString pdf = QDir(folder).filePath(QStringLiteral("export.pdf"));
-    ReportDialogs::install(std::make_unique<BenchReportDialogs>(pdf));
+    CountingPlatform::savePath = pdf;
     MainWindow *window = startUpOrFail();
     settle(true);
     window->doBuyerReport();

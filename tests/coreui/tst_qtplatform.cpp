@@ -1,15 +1,20 @@
-// The real platform's message box, shown offscreen and closed by the modal
-// driver: it is wide enough for its title, which the window manager would
-// otherwise cut short.
+// The real platform's dialogs, shown offscreen and closed by the modal
+// driver: the message box is wide enough for its title, which the window
+// manager would otherwise cut short; the save and print dialogs give back
+// the user's choice, and nothing when he cancels.
 
 #include "support/ModalDriver.h"
 
 #include "core/platform/Platform.h"
 #include "core/ui/QtPlatform.h"
 
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace gavelry;
@@ -57,6 +62,79 @@ private Q_SLOTS:
         const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
         const int needed = metrics.horizontalAdvance(title) + 3 * metrics.height();
         QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
+    void saveDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("a file chosen") << true;
+        // Cancel is no path at all, not the suggested one (as the open
+        // dialog gives back what it opened on): nothing may be written.
+        QTest::newRow("cancelled") << false;
+    }
+
+    // The report's Export PDF asks here: the dialog offers PDF files and
+    // opens on the suggested file.
+    void saveDialog()
+    {
+        QFETCH(bool, accept);
+        QTemporaryDir dir;
+        const QString suggested = dir.filePath(QStringLiteral("seller.pdf"));
+        const QString chosen = dir.filePath(QStringLiteral("sold.pdf"));
+        QString title;
+        QStringList filters;
+        QStringList openedOn;
+        test::onNextModal(QString(), [&](QWidget *w) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog)
+                return;
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            openedOn = dialog->selectedFiles();
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(chosen);
+            // As the Save button does (QFileDialog's own accept() is not public).
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QtPlatform platform;
+        const QString path = platform.chooseSaveFile(suggested, nullptr);
+
+        QCOMPARE(title, QStringLiteral("Export PDF"));
+        QCOMPARE(filters, QStringList{QStringLiteral("PDF files (*.pdf)")});
+        QCOMPARE(openedOn, QStringList{suggested});
+        QCOMPARE(path, accept ? chosen : QString());
+    }
+
+    void printDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("printed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    // The print dialog works on the printer it is given, and says whether
+    // the user went on.
+    void printDialog()
+    {
+        QFETCH(bool, accept);
+        QPrinter printer;
+        QPrinter *shownFor = nullptr;
+        test::onNextModal(QString(), [&](QWidget *w) {
+            auto *dialog = qobject_cast<QPrintDialog *>(w);
+            if (!dialog)
+                return;
+            shownFor = dialog->printer();
+            if (accept)
+                static_cast<QDialog *>(dialog)->accept();
+            else
+                dialog->reject();
+        });
+        QtPlatform platform;
+        QCOMPARE(platform.setUpPrinter(printer, nullptr), accept);
+        QCOMPARE(shownFor, &printer);
     }
 };
 

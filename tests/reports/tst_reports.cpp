@@ -7,7 +7,6 @@
 
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
-#include "support/ScriptedReportDialogs.h"
 
 #include "core/errors/RuntimeError.h"
 #include "core/settings/AppContext.h"
@@ -38,18 +37,16 @@
 using namespace gavelry;
 using test::reportedError;
 using test::ScriptedPlatform;
-using test::ScriptedReportDialogs;
 using test::TestAppFolder;
 
 namespace {
 
-// The application's folder and database, the scripted seams and the loaded,
+// The application's folder and database, the scripted seam and the loaded,
 // shown main window.
 struct App
 {
     TestAppFolder folder;
     ScriptedPlatform *platform = ScriptedPlatform::install();
-    ScriptedReportDialogs *dialogs = ScriptedReportDialogs::install();
     std::shared_ptr<Database> db = folder.openAsApplication();
     std::unique_ptr<MainWindow> window;
 
@@ -432,9 +429,9 @@ void ReportsTest::exportPdfFromWindow()
     app.window->doSellerReport();
     ReportWindow *w = app.lastReport();
     const QString path = app.folder.file(QStringLiteral("sold.pdf"));
-    app.dialogs->setNextSaveFile(path);
+    app.platform->setNextSaveFile(path);
     click(w, QStringLiteral("cmdExportPdf"));
-    QCOMPARE(app.dialogs->suggested, QStringList{QDir::home().filePath(QStringLiteral("seller.pdf"))});
+    QCOMPARE(app.platform->saveFilesSuggested, QStringList{QDir::home().filePath(QStringLiteral("seller.pdf"))});
     QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
     QCOMPARE(app.platform->messageTexts(), QStringList());
 
@@ -456,7 +453,7 @@ void ReportsTest::exportCancelledFromProgressDialog()
     app.window->doBuyerContactReport();
     ReportWindow *w = app.lastReport();
     const QString path = app.folder.file(QStringLiteral("contacts.pdf"));
-    app.dialogs->setNextSaveFile(path);
+    app.platform->setNextSaveFile(path);
     click(w, QStringLiteral("cmdExportPdf"));
     auto *progress = w->findChild<QProgressDialog *>(QStringLiteral("dlgReportProgress"));
     QVERIFY(progress);
@@ -516,9 +513,9 @@ void ReportsTest::outputEndedInItsLastSlice()
     QCOMPARE(w->pageCount(), 3);
     const QString path = app.folder.file(QStringLiteral("contacts.pdf"));
     if (print)
-        app.dialogs->setNextPrintFile(path);
+        app.platform->setNextPrintFile(path);
     else
-        app.dialogs->setNextSaveFile(path);
+        app.platform->setNextSaveFile(path);
     click(w, print ? QStringLiteral("cmdPrint") : QStringLiteral("cmdExportPdf"));
     QVERIFY(w->runningJob());
     w->runningJob()->setSliceMs(sliceMs);
@@ -564,7 +561,7 @@ void ReportsTest::exportSaveDialogCancelled()
     app.window->doBuyerContactReport();
     ReportWindow *w = app.lastReport();
     click(w, QStringLiteral("cmdExportPdf"));
-    QCOMPARE(app.dialogs->shown, QStringList{"save"});
+    QCOMPARE(app.platform->dialogs, QStringList{"save"});
     QVERIFY(!w->runningJob());
     QVERIFY(!w->findChild<QProgressDialog *>());
 }
@@ -577,7 +574,7 @@ void ReportsTest::printThroughPrintDialog()
     app.window->doBuyerContactReport();
     ReportWindow *w = app.lastReport();
     const QString path = app.folder.file(QStringLiteral("printed.pdf"));
-    app.dialogs->setNextPrintFile(path);
+    app.platform->setNextPrintFile(path);
     click(w, QStringLiteral("cmdPrint"));
     QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
     QCOMPARE(app.platform->messageTexts(), QStringList());
@@ -607,13 +604,13 @@ void ReportsTest::printTakesReportsPaper()
     QVERIFY(w);
     QVERIFY(w->data().definition().page.landscape);
     if (dialogSetsPaper)
-        app.dialogs->printDialogPaper = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+        app.platform->printDialogPaper = QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
     const QString printed = app.folder.file(QStringLiteral("printed.pdf"));
-    app.dialogs->setNextPrintFile(printed);
+    app.platform->setNextPrintFile(printed);
     click(w, QStringLiteral("cmdPrint"));
     QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
     const QString exported = app.folder.file(QStringLiteral("exported.pdf"));
-    app.dialogs->setNextSaveFile(exported);
+    app.platform->setNextSaveFile(exported);
     click(w, QStringLiteral("cmdExportPdf"));
     QTRY_VERIFY_WITH_TIMEOUT(!w->runningJob(), 20000);
     QCOMPARE(app.platform->messageTexts(), QStringList());

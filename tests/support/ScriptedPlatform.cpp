@@ -1,6 +1,8 @@
 #include "ScriptedPlatform.h"
 #include "core/errors/RuntimeError.h"
 
+#include <QPrinter>
+
 namespace gavelry::test {
 
 MsgAnswer ScriptedPlatform::messageBox(const QString &text, const QString &title, MsgIcon icon, MsgButtons buttons,
@@ -79,6 +81,26 @@ QString ScriptedPlatform::chooseFolder(const QString &, QObject *)
     return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
 }
 
+QString ScriptedPlatform::chooseSaveFile(const QString &suggestedPath, QObject *)
+{
+    dialogs.append(QStringLiteral("save"));
+    saveFilesSuggested.append(suggestedPath);
+    return nextOr(m_saveFiles, QString());
+}
+
+bool ScriptedPlatform::setUpPrinter(QPrinter &printer, QObject *)
+{
+    dialogs.append(QStringLiteral("print"));
+    const std::optional<QString> path = m_printFiles.isEmpty() ? std::nullopt : m_printFiles.takeFirst();
+    if (!path)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*path);
+    if (printDialogPaper)
+        printer.setPageLayout(*printDialogPaper);
+    return true;
+}
+
 bool ScriptedPlatform::startProgram(const QString &program, const QStringList &arguments)
 {
     started.append(QStringList{program} + arguments);
@@ -114,10 +136,13 @@ void ScriptedPlatform::clear()
     colorsOpenedOn.clear();
     fontsOpenedOn.clear();
     filesOpenedOn.clear();
+    saveFilesSuggested.clear();
     m_colors.clear();
     m_fonts.clear();
     m_files.clear();
     m_folders.clear();
+    m_saveFiles.clear();
+    m_printFiles.clear();
 }
 
 } // namespace gavelry::test

@@ -3,6 +3,7 @@
 #include "core/platform/Platform.h"
 
 #include <QList>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,8 @@ public:
     FontChoice chooseFont(const FontChoice &initial, QObject *owner) override;
     QString chooseOpenFile(const QString &initialPath, QObject *owner) override;
     QString chooseFolder(const QString &initialPath, QObject *owner) override;
+    QString chooseSaveFile(const QString &suggestedPath, QObject *owner) override;
+    bool setUpPrinter(QPrinter &printer, QObject *owner) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
 
     // Installs a fresh scripted platform and returns it (owned by Platform).
@@ -50,6 +53,16 @@ public:
     void setNextFile(std::optional<QString> path) { m_files.append(path); }
     // The next folder dialog closes with this; an empty queue is Cancel.
     void setNextFolder(const QString &path) { m_folders.append(path); }
+    // The next save dialog closes with this path; the next print dialog
+    // sends the printer's output to this PDF file. An empty queue, or
+    // std::nullopt, is Cancel (no path, no printer).
+    void setNextSaveFile(std::optional<QString> path) { m_saveFiles.append(path); }
+    void setNextPrintFile(std::optional<QString> path) { m_printFiles.append(path); }
+    // The paper a print dialog's page set-up leaves on the printer when it
+    // is accepted. Qt's dialog writes its own page set-up back, and for
+    // "Print to File (PDF)" that can be another paper than the one it was
+    // given; unset, the printer's paper is left as it was.
+    std::optional<QPageLayout> printDialogPaper;
     // Runs while a message box "is shown" (for example to check what a
     // timer does meanwhile).
     std::function<void(const Message &)> onMessage;
@@ -64,12 +77,13 @@ public:
     QList<Message> messages;
     QStringList opened;
     QStringList helpShown;
-    // The dialogs shown, as "color", "font", "file" or "folder", in order, and what
-    // each was opened on.
+    // The dialogs shown, as "color", "font", "file", "folder", "save" or
+    // "print", in order, and what each was opened on.
     QStringList dialogs;
     QList<qint32> colorsOpenedOn;
     QList<FontChoice> fontsOpenedOn;
     QStringList filesOpenedOn;
+    QStringList saveFilesSuggested;
     int beeps = 0;
     bool busy = false;
     int busyChanges = 0;
@@ -83,6 +97,8 @@ private:
     QList<std::optional<FontChoice>> m_fonts;
     QList<std::optional<QString>> m_files;
     QStringList m_folders;
+    QList<std::optional<QString>> m_saveFiles;
+    QList<std::optional<QString>> m_printFiles;
 };
 
 } // namespace gavelry::test

@@ -27,6 +27,8 @@ public:
     FontChoice chooseFont(const FontChoice &initial, QObject *) override { return initial; }
     QString chooseOpenFile(const QString &initialPath, QObject *) override { return initialPath; }
     QString chooseFolder(const QString &, QObject *) override { return QString(); }
+    QString chooseSaveFile(const QString &, QObject *) override { return QString(); }
+    bool setUpPrinter(QPrinter &, QObject *) override { return false; }
     bool startProgram(const QString &program, const QStringList &arguments) override
     {
         qWarning().noquote() << "[start]" << program << arguments.join(u' ');

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QObject;
+class QPrinter;
 
 namespace gavelry {
 
@@ -23,7 +24,7 @@ struct FontChoice
 
 // Everything that would open something outside a test's control: message
 // boxes, the shell's "Open", the help viewer, the beep, the busy pointer and
-// the colour, font and file-open dialogs.
+// every modal choice (colour, font, open and save file, folder, printer).
 // The windowed program installs the Qt implementation at start-up; tests
 // install a scripted one that records what was asked and answers from a
 // queue.
@@ -55,6 +56,11 @@ public:
     virtual QString chooseOpenFile(const QString &initialPath, QObject *owner) = 0;
     // A folder to write into; empty when the user cancels.
     virtual QString chooseFolder(const QString &initialPath, QObject *owner) = 0;
+    // A full path to write a PDF to, opened on the suggested one; empty when
+    // the user cancels, so nothing is written where he did not agree to.
+    virtual QString chooseSaveFile(const QString &suggestedPath, QObject *owner) = 0;
+    // Lets the user pick the printer and its set-up; false when he cancels.
+    virtual bool setUpPrinter(QPrinter &printer, QObject *owner) = 0;
     // Starts a program (a full path) with its arguments, without a shell,
     // and does not wait for it. True when it was started.
     virtual bool startProgram(const QString &program, const QStringList &arguments) = 0;

@@ -13,6 +13,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QSpacerItem>
 #include <QUrl>
@@ -149,6 +151,18 @@ QString QtPlatform::chooseOpenFile(const QString &initialPath, QObject *owner)
 QString QtPlatform::chooseFolder(const QString &initialPath, QObject *owner)
 {
     return QFileDialog::getExistingDirectory(dialogParent(owner), QString(), initialPath);
+}
+
+QString QtPlatform::chooseSaveFile(const QString &suggestedPath, QObject *owner)
+{
+    return QFileDialog::getSaveFileName(dialogParent(owner), QStringLiteral("Export PDF"), suggestedPath,
+                                        QStringLiteral("PDF files (*.pdf)"));
+}
+
+bool QtPlatform::setUpPrinter(QPrinter &printer, QObject *owner)
+{
+    QPrintDialog dialog(&printer, dialogParent(owner));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool QtPlatform::startProgram(const QString &program, const QStringList &arguments)

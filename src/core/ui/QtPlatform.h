@@ -4,8 +4,9 @@
 
 namespace gavelry {
 
-// The real platform: Qt message boxes, the desktop's "Open", the help
-// viewer, the system beep and the override cursor.
+// The real platform: Qt message boxes and dialogs (print among them), the
+// desktop's "Open", the help viewer, the system beep and the override
+// cursor.
 class QtPlatform : public Platform
 {
 public:
@@ -19,6 +20,8 @@ public:
     FontChoice chooseFont(const FontChoice &initial, QObject *owner) override;
     QString chooseOpenFile(const QString &initialPath, QObject *owner) override;
     QString chooseFolder(const QString &initialPath, QObject *owner) override;
+    QString chooseSaveFile(const QString &suggestedPath, QObject *owner) override;
+    bool setUpPrinter(QPrinter &printer, QObject *owner) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
 
 private:

@@ -1,9 +1,9 @@
 #include "ReportWindow.h"
-#include "ReportDialogs.h"
 #include "ReportPreview.h"
 #include "ReportPrinterSink.h"
 
 #include "core/errors/ErrorTrap.h"
+#include "core/platform/Platform.h"
 #include "reports/ReportData.h"
 #include "reports/ReportPageJob.h"
 #include "reports/ReportPdfFile.h"
@@ -251,7 +251,7 @@ void ReportWindow::exportPdf()
     if (m_job)
         return;
     const QString name = QFileInfo(m_data->definition().fileName).completeBaseName() + QStringLiteral(".pdf");
-    const QString path = ReportDialogs::instance().chooseSaveFile(QDir::home().filePath(name), this);
+    const QString path = Platform::instance().chooseSaveFile(QDir::home().filePath(name), this);
     if (path.isEmpty())
         return;
     trapped([&] { startOutput(std::make_unique<ReportPdfFile>(path, m_data->definition()), QStringLiteral("Exporting")); });
@@ -266,7 +266,7 @@ void ReportWindow::print()
     printer->setFullPage(true);
     printer->setPageLayout(paper);
     printer->setDocName(m_data->definition().title);
-    if (!ReportDialogs::instance().setUpPrinter(*printer, this))
+    if (!Platform::instance().setUpPrinter(*printer, this))
         return;
     // The pages are laid out for the report's paper: the dialog's page
     // set-up (a printer's default paper, or "Print to File" starting from
