@@ -452,6 +452,9 @@ void ReportsTest::exportCancelledFromProgressDialog()
     insertContacts(*app.db, 47 * 40);
     app.window->doBuyerContactReport();
     ReportWindow *w = app.lastReport();
+    // The page count is known once the window has read every row in the
+    // background, which takes a while on a slow (sanitized) build.
+    QTRY_COMPARE_WITH_TIMEOUT(pageLabel(w), QStringLiteral("Page 1 of 40"), 20000);
     const QString path = app.folder.file(QStringLiteral("contacts.pdf"));
     app.platform->setNextSaveFile(path);
     click(w, QStringLiteral("cmdExportPdf"));
