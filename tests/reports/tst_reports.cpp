@@ -5,6 +5,7 @@
 
 #include "ReportFixture.h"
 
+#include "support/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
 
@@ -37,33 +38,28 @@
 using namespace gavelry;
 using test::reportedError;
 using test::ScriptedPlatform;
-using test::TestAppFolder;
 
 namespace {
 
 // The application's folder and database, the scripted seam and the loaded,
 // shown main window.
-struct App
+struct App : test::MainWindowFixture
 {
-    TestAppFolder folder;
-    ScriptedPlatform *platform = ScriptedPlatform::install();
-    std::shared_ptr<Database> db = folder.openAsApplication();
-    std::unique_ptr<MainWindow> window;
-
     App()
     {
         WindowRegistry::instance();
-        window = std::make_unique<MainWindow>();
-        window->load();
-        window->timer1()->stop();
+        loadMainWindow();
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("main window not exposed");
     }
 
+    // The report windows have no owner: they go with the events the main
+    // window's end leaves behind.
     ~App()
     {
         test::closeAllModals();
+        AppContext::instance().mainWindow = nullptr;
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
