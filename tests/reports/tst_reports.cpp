@@ -54,15 +54,7 @@ struct App : test::MainWindowFixture
             qWarning("main window not exposed");
     }
 
-    // The report windows have no owner: they go with the events the main
-    // window's end leaves behind.
-    ~App()
-    {
-        test::closeAllModals();
-        AppContext::instance().mainWindow = nullptr;
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~App() { test::closeAllModals(); }
 
     QList<ReportWindow *> reports() const { return window->crystalReport1()->windows(); }
     ReportWindow *lastReport() const { return reports().isEmpty() ? nullptr : reports().last(); }
@@ -133,6 +125,8 @@ private Q_SLOTS:
     void outputEndedInItsLastSlice();
     void exportSaveDialogCancelled();
     void printThroughPrintDialog();
+    void closedWhileChoosing_data();
+    void closedWhileChoosing();
     void printTakesReportsPaper_data();
     void printTakesReportsPaper();
     void windowFitsScreenAndZooms_data();
@@ -580,6 +574,44 @@ void ReportsTest::printThroughPrintDialog()
     const QStringList lines = test::pdfLines(path);
     QVERIFY2(lines.contains(QStringLiteral("Contacts List")), qPrintable(lines.join(u'\n')));
     QVERIFY2(lines.contains(QStringLiteral("Jürgen \"Jay\" O'Hara j@example.com Köln")), qPrintable(lines.join(u'\n')));
+}
+
+void ReportsTest::closedWhileChoosing_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("save dialog of Export PDF") << false;
+    QTest::newRow("print dialog") << true;
+}
+
+// A close of the report window while its save or print dialog is open
+// would delete the window, and the dialog with it, under the dialog's
+// event loop: the close is refused, the chosen output is made, and the
+// window closes as usual afterwards.
+void ReportsTest::closedWhileChoosing()
+{
+    QFETCH(bool, print);
+    App app;
+    test::insertContact(*app.db, QStringLiteral("Zoë"), QStringLiteral("zoe@example.com"), QStringLiteral("Oslo"));
+    app.window->doBuyerContactReport();
+    QPointer<ReportWindow> w = app.lastReport();
+    const QString path = app.folder.file(QStringLiteral("contacts.pdf"));
+    if (print)
+        app.platform->setNextPrintFile(path);
+    else
+        app.platform->setNextSaveFile(path);
+    bool closedMeanwhile = true;
+    app.platform->onDialog = [&](const QString &) { closedMeanwhile = w->close(); };
+
+    click(w, print ? QStringLiteral("cmdPrint") : QStringLiteral("cmdExportPdf"));
+
+    QVERIFY(!closedMeanwhile);
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(w && !w->runningJob(), 20000);
+    QVERIFY2(test::pdfLines(path).contains(QStringLiteral("Zoë zoe@example.com Oslo")),
+             qPrintable(test::pdfLines(path).join(u'\n')));
+    QVERIFY(w->close());
+    QTRY_VERIFY(!w);
 }
 
 void ReportsTest::printTakesReportsPaper_data()

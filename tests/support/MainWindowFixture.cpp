@@ -4,6 +4,8 @@
 #include "core/settings/AppContext.h"
 #include "main/MainWindow.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 namespace gavelry::test {
@@ -22,6 +24,9 @@ MainWindowFixture::~MainWindowFixture()
     // Nothing the window's children do on their way out finds it half gone.
     AppContext::instance().mainWindow = nullptr;
     window.reset();
+    // Ownerless windows (reports, a closed view) go with the main window,
+    // not in the next test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Clock::setFixedNow(std::nullopt);
 }
 

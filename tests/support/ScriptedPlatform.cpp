@@ -17,6 +17,13 @@ MsgAnswer ScriptedPlatform::messageBox(const QString &text, const QString &title
     return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
 }
 
+void ScriptedPlatform::shown(const QString &dialog)
+{
+    dialogs.append(dialog);
+    if (onDialog)
+        onDialog(dialog);
+}
+
 void ScriptedPlatform::shellOpen(const QString &target, QObject *)
 {
     opened.append(target);
@@ -56,41 +63,41 @@ T nextOr(QList<std::optional<T>> &queue, const T &cancelled)
 
 qint32 ScriptedPlatform::chooseColor(qint32 initial, QObject *)
 {
-    dialogs.append(QStringLiteral("color"));
+    shown(QStringLiteral("color"));
     colorsOpenedOn.append(initial);
     return nextOr(m_colors, initial);
 }
 
 FontChoice ScriptedPlatform::chooseFont(const FontChoice &initial, QObject *)
 {
-    dialogs.append(QStringLiteral("font"));
+    shown(QStringLiteral("font"));
     fontsOpenedOn.append(initial);
     return nextOr(m_fonts, initial);
 }
 
 QString ScriptedPlatform::chooseOpenFile(const QString &initialPath, QObject *)
 {
-    dialogs.append(QStringLiteral("file"));
+    shown(QStringLiteral("file"));
     filesOpenedOn.append(initialPath);
     return nextOr(m_files, initialPath);
 }
 
 QString ScriptedPlatform::chooseFolder(const QString &, QObject *)
 {
-    dialogs.append(QStringLiteral("folder"));
+    shown(QStringLiteral("folder"));
     return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
 }
 
 QString ScriptedPlatform::chooseSaveFile(const QString &suggestedPath, QObject *)
 {
-    dialogs.append(QStringLiteral("save"));
+    shown(QStringLiteral("save"));
     saveFilesSuggested.append(suggestedPath);
     return nextOr(m_saveFiles, QString());
 }
 
 bool ScriptedPlatform::setUpPrinter(QPrinter &printer, QObject *)
 {
-    dialogs.append(QStringLiteral("print"));
+    shown(QStringLiteral("print"));
     const std::optional<QString> path = m_printFiles.isEmpty() ? std::nullopt : m_printFiles.takeFirst();
     if (!path)
         return false;

@@ -66,6 +66,10 @@ public:
     // Runs while a message box "is shown" (for example to check what a
     // timer does meanwhile).
     std::function<void(const Message &)> onMessage;
+    // Runs while a colour, font, file, folder, save or print dialog "is
+    // shown", with its name as `dialogs` records it: what the user (or a
+    // timer) does in another window meanwhile.
+    std::function<void(const QString &dialog)> onDialog;
     // When set, showing help fails with this description.
     QString helpFailure;
 
@@ -92,6 +96,8 @@ public:
     void clear();
 
 private:
+    void shown(const QString &dialog);
+
     QList<MsgAnswer> m_answers;
     QList<std::optional<qint32>> m_colors;
     QList<std::optional<FontChoice>> m_fonts;

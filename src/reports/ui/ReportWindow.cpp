@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -246,13 +247,26 @@ void ReportWindow::updatePageButtons()
     m_export->setEnabled(idle);
 }
 
+// The save and print dialogs run an event loop of their own, with this
+// window as their parent. A close arriving meanwhile (the close box still
+// reaches a window a modal dialog blocks) would delete the window, and the
+// dialog with it, under that loop: it is refused until the choice is made.
+template<typename Ask>
+auto ReportWindow::whileChoosing(Ask ask)
+{
+    m_choosing = true;
+    const auto done = qScopeGuard([this] { m_choosing = false; });
+    return ask();
+}
+
 void ReportWindow::exportPdf()
 {
     if (m_job)
         return;
     const QString name = QFileInfo(m_data->definition().fileName).completeBaseName() + QStringLiteral(".pdf");
-    const QString path = Platform::instance().chooseSaveFile(QDir::home().filePath(name), this);
-    if (path.isEmpty())
+    const QString path =
+        whileChoosing([&] { return Platform::instance().chooseSaveFile(QDir::home().filePath(name), this); });
+    if (path.isEmpty() || m_job)
         return;
     trapped([&] { startOutput(std::make_unique<ReportPdfFile>(path, m_data->definition()), QStringLiteral("Exporting")); });
 }
@@ -266,7 +280,7 @@ void ReportWindow::print()
     printer->setFullPage(true);
     printer->setPageLayout(paper);
     printer->setDocName(m_data->definition().title);
-    if (!Platform::instance().setUpPrinter(*printer, this))
+    if (!whileChoosing([&] { return Platform::instance().setUpPrinter(*printer, this); }) || m_job)
         return;
     // The pages are laid out for the report's paper: the dialog's page
     // set-up (a printer's default paper, or "Print to File" starting from
@@ -349,6 +363,10 @@ void ReportWindow::outputFinished()
 
 void ReportWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_choosing) {
+        event->ignore();
+        return;
+    }
     if (m_job)
         m_job->cancel();
     event->accept();

@@ -66,6 +66,8 @@ private:
     void updatePageButtons();
     void startOutput(std::unique_ptr<ReportPageSink> sink, const QString &verb);
     void outputFinished();
+    template<typename Ask>
+    auto whileChoosing(Ask ask);
 
     std::shared_ptr<ReportData> m_data;
     ReportLayout m_layout;
@@ -83,6 +85,8 @@ private:
     QTimer m_reading;
     bool m_laidOutWhole = false;
     bool m_readingScheduled = false;
+    // A save or print dialog of this window is open.
+    bool m_choosing = false;
 
     QPointer<ReportPageJob> m_job;
     QPointer<QProgressDialog> m_progress;
