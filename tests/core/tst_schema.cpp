@@ -48,7 +48,10 @@ const QHash<QString, QStringList> &expectedTables()
           "SMTPHost TEXT", "EbayID TEXT", "EbayPassword TEXT", "ImageHost TEXT", "ImageHostUsername TEXT",
           "ImageHostPassword TEXT", "ImageHostDirectory TEXT", "ImageHostURL TEXT", "Browser TEXT",
           "BrowserType TEXT", "SMTPUser TEXT =''", "SMTPPassword TEXT =''", "SMTPSecurity TEXT ='none'",
-          "ImageHostSecurity TEXT ='none'"}},
+          "ImageHostSecurity TEXT ='none'", "AlarmWindow YESNO =1", "AlarmSoundRepeat YESNO =0",
+          "AlarmNotify YESNO =0", "AlarmPush YESNO =0", "PushServer TEXT =''", "PushTopic TEXT =''",
+          "PushToken TEXT =''", "AlarmMail YESNO =0", "ClockCheckURL TEXT =''", "CalendarFolder TEXT =''",
+          "LocalZone TEXT =''"}},
         {QStringLiteral("Contacts"),
          {"Name TEXT", "Email TEXT", "Address TEXT", "Address2 TEXT", "City TEXT", "State TEXT", "Zip TEXT",
           "Comments TEXT", "URL TEXT", "Auction ID TEXT"}},
@@ -61,6 +64,16 @@ const QHash<QString, QStringList> &expectedTables()
         {QStringLiteral("EbayData"),
          {"descriptionToken TEXT", "userIDToken TEXT", "titleToken TEXT", "passwordToken TEXT", "locationToken TEXT",
           "startScreenURL TEXT"}},
+        {QStringLiteral("buyingAlarms"),
+         {"ID TEXT", "Close Zone TEXT", "Zone Close Date DATETIME", "Alarm2 SMALLINT", "Alarm3 SMALLINT"}},
+        {QStringLiteral("siteZones"), {"Auctioneer TEXT", "Zone TEXT"}},
+        {QStringLiteral("alarmChannels"),
+         {"Channel TEXT", "Last Test DATETIME", "Last Test Result TEXT", "Last Delivery DATETIME", "Last Error TEXT",
+          "Last Error Date DATETIME"}},
+        {QStringLiteral("alarmDeliveries"),
+         {"ID TEXT", "Warning SMALLINT", "Due TEXT", "Channel TEXT", "Delivered DATETIME", "Result TEXT"}},
+        {QStringLiteral("missedAlarms"),
+         {"Noticed DATETIME", "ID TEXT", "Item TEXT", "Due DATETIME", "Cause TEXT"}},
     };
     return tables;
 }
@@ -153,8 +166,8 @@ private Q_SLOTS:
         std::sort(expected.begin(), expected.end());
         std::sort(actual.begin(), actual.end());
         QCOMPARE(actual, expected);
-        QCOMPARE(m_db->userVersion(), 4);
-        QCOMPARE(SchemaUpgrade::newestVersion(), 4);
+        QCOMPARE(m_db->userVersion(), 5);
+        QCOMPARE(SchemaUpgrade::newestVersion(), 5);
     }
 
     void columns_data()
@@ -195,9 +208,15 @@ private Q_SLOTS:
         auto user = m_db->openRecordSet(QStringLiteral("userinfo"));
         QCOMPARE(user->recordCount(), 1);
         QCOMPARE(user->field(QStringLiteral("ID")).toInt64(), 1);
+        // Texts start empty, the security choices at "none"; of the alarm
+        // channels only the warning window is on.
         for (int i = 1; i < user->columnCount(); ++i) {
-            const bool security = user->column(i).name.endsWith(u"Security");
-            QCOMPARE(user->field(i), Value(security ? QStringLiteral("none") : QString()));
+            const QString name = user->column(i).name;
+            const Value expected = name.endsWith(u"Security") ? Value(QStringLiteral("none"))
+                                   : name == u"AlarmWindow"    ? Value(true)
+                                   : name.startsWith(u"Alarm") ? Value(false)
+                                                               : Value(QString());
+            QCOMPARE(user->field(i), expected);
         }
 
         auto ebay = m_db->openRecordSet(QStringLiteral("EbayData"));

@@ -116,11 +116,19 @@ private Q_SLOTS:
         QTest::addColumn<int>("version");
         QTest::addColumn<QStringList>("newColumns");
         QTest::addColumn<QVector<Value>>("newValues");
+        const QStringList alarmColumns{"AlarmWindow", "AlarmSoundRepeat", "AlarmNotify", "AlarmPush",
+                                       "PushServer", "PushTopic", "PushToken", "AlarmMail",
+                                       "ClockCheckURL", "CalendarFolder", "LocalZone"};
+        const QVector<Value> alarmValues{Value(true), Value(false), Value(false), Value(false), Value(""), Value(""),
+                                         Value(""), Value(false), Value(""), Value(""), Value("")};
         QTest::newRow("version 1") << 1
                                    << QStringList{"SMTPUser", "SMTPPassword", "SMTPSecurity", "ImageHostSecurity"}
-                                   << QVector<Value>{Value(""), Value(""), Value("none"), Value("none")};
-        QTest::newRow("version 2") << 2 << QStringList{"ImageHostSecurity"} << QVector<Value>{Value("none")};
-        QTest::newRow("version 3") << 3 << QStringList() << QVector<Value>();
+                                          + alarmColumns
+                                   << QVector<Value>{Value(""), Value(""), Value("none"), Value("none")} + alarmValues;
+        QTest::newRow("version 2") << 2 << QStringList{"ImageHostSecurity"} + alarmColumns
+                                   << QVector<Value>{Value("none")} + alarmValues;
+        QTest::newRow("version 3") << 3 << alarmColumns << alarmValues;
+        QTest::newRow("version 4") << 4 << alarmColumns << alarmValues;
     }
 
     void upgradesOlderFileKeepingItsRows()
@@ -161,6 +169,34 @@ private Q_SLOTS:
         SchemaUpgrade::run(reopen(path()));
         QCOMPARE(fileBytes(path()), upgraded);
         QCOMPARE(reopen(path())->userVersion(), SchemaUpgrade::newestVersion());
+    }
+
+    // An auction's alarm row (its zone, its further warnings) goes with the
+    // auction: deleted with its last row, renamed with its ID, and kept while
+    // another row still has that ID.
+    void alarmRowsGoWithTheirAuction()
+    {
+        auto db = makeVersion1(path());
+        const auto &all = SchemaUpgrade::steps();
+        SchemaUpgrade::run(db, std::vector<SchemaStep>(all.begin(), all.begin() + 3));
+        addUserRows(*db);
+        db->execute(QStringLiteral("INSERT INTO buying ([ID], [Item]) VALUES ('0042', 'Lamp again'), ('7', 'Vase')"));
+        SchemaUpgrade::run(db);
+        db->execute(QStringLiteral("INSERT INTO buyingAlarms ([ID], [Close Zone], [Alarm2]) "
+                                   "VALUES ('0042', 'Europe/Berlin', 5), ('7', 'Asia/Kolkata', 2)"));
+        const auto alarmIds = [&] {
+            QStringList ids;
+            for (const auto &row : rows(*db, QStringLiteral("SELECT [ID] FROM buyingAlarms ORDER BY [ID]")))
+                ids << row[0].displayText();
+            return ids;
+        };
+
+        db->execute(QStringLiteral("DELETE FROM buying WHERE rowid = (SELECT min(rowid) FROM buying WHERE [ID] = '0042')"));
+        QCOMPARE(alarmIds(), (QStringList{"0042", "7"}));
+        db->execute(QStringLiteral("DELETE FROM buying WHERE [ID] = '0042'"));
+        QCOMPARE(alarmIds(), QStringList{"7"});
+        db->execute(QStringLiteral("UPDATE buying SET [ID] = '8' WHERE [ID] = '7'"));
+        QCOMPARE(alarmIds(), QStringList{"8"});
     }
 
     // One definition of every column: a new file and an upgraded old one

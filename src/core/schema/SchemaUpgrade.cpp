@@ -45,6 +45,75 @@ void addReportIndexes(Database &database)
         "CREATE INDEX selling_auctioneer_totals ON selling ([Auctioneer], [Sold Price], [Shipping Cost]);\n"));
 }
 
+// Version 5: alarms that reach the trader wherever he is.
+//
+// buyingAlarms holds what an auction's alarm knows beyond [Alarm]: the time
+// zone its close was entered in with that wall time, and a second and third
+// warning. It is a table of its own so that the lists, exports and letters,
+// which show buying rows whole, stay as they are; a row goes with its
+// auction. [Close Date] stays the close in the computer's local time, worked
+// out again from the zone's wall time whenever the computer's zone changes.
+//
+// The rest: each auction site's zone, the channels a warning goes to and
+// their record, the warnings delivered (so that a restart sends none twice)
+// and the warnings missed.
+void addAlarmChannels(Database &database)
+{
+    database.executeScript(QStringLiteral(
+        "CREATE TABLE buyingAlarms (\n"
+        "    [ID]              TEXT PRIMARY KEY,\n"
+        "    [Close Zone]      TEXT,\n"
+        "    [Zone Close Date] DATETIME,\n"
+        "    [Alarm2]          SMALLINT,\n"
+        "    [Alarm3]          SMALLINT\n"
+        ");\n"
+        "CREATE TRIGGER buying_alarms_deleted AFTER DELETE ON buying\n"
+        "WHEN NOT EXISTS (SELECT 1 FROM buying WHERE [ID] = old.[ID])\n"
+        "BEGIN DELETE FROM buyingAlarms WHERE [ID] = old.[ID]; END;\n"
+        "CREATE TRIGGER buying_alarms_renamed AFTER UPDATE OF [ID] ON buying\n"
+        "WHEN NOT EXISTS (SELECT 1 FROM buying WHERE [ID] = old.[ID])\n"
+        "BEGIN UPDATE OR REPLACE buyingAlarms SET [ID] = new.[ID] WHERE [ID] = old.[ID]; END;\n"
+        "CREATE TABLE siteZones (\n"
+        "    [Auctioneer] TEXT PRIMARY KEY COLLATE NOCASE,\n"
+        "    [Zone]       TEXT NOT NULL\n"
+        ");\n"
+        "ALTER TABLE userinfo ADD COLUMN [AlarmWindow] YESNO NOT NULL DEFAULT 1;\n"
+        "ALTER TABLE userinfo ADD COLUMN [AlarmSoundRepeat] YESNO NOT NULL DEFAULT 0;\n"
+        "ALTER TABLE userinfo ADD COLUMN [AlarmNotify] YESNO NOT NULL DEFAULT 0;\n"
+        "ALTER TABLE userinfo ADD COLUMN [AlarmPush] YESNO NOT NULL DEFAULT 0;\n"
+        "ALTER TABLE userinfo ADD COLUMN [PushServer] TEXT DEFAULT '';\n"
+        "ALTER TABLE userinfo ADD COLUMN [PushTopic] TEXT DEFAULT '';\n"
+        "ALTER TABLE userinfo ADD COLUMN [PushToken] TEXT DEFAULT '';\n"
+        "ALTER TABLE userinfo ADD COLUMN [AlarmMail] YESNO NOT NULL DEFAULT 0;\n"
+        "ALTER TABLE userinfo ADD COLUMN [ClockCheckURL] TEXT DEFAULT '';\n"
+        "ALTER TABLE userinfo ADD COLUMN [CalendarFolder] TEXT DEFAULT '';\n"
+        "ALTER TABLE userinfo ADD COLUMN [LocalZone] TEXT DEFAULT '';\n"
+        "CREATE TABLE alarmChannels (\n"
+        "    [Channel]          TEXT PRIMARY KEY,\n"
+        "    [Last Test]        DATETIME,\n"
+        "    [Last Test Result] TEXT,\n"
+        "    [Last Delivery]    DATETIME,\n"
+        "    [Last Error]       TEXT,\n"
+        "    [Last Error Date]  DATETIME\n"
+        ");\n"
+        "CREATE TABLE alarmDeliveries (\n"
+        "    [ID]        TEXT,\n"
+        "    [Warning]   SMALLINT,\n"
+        "    [Due]       TEXT,\n"
+        "    [Channel]   TEXT,\n"
+        "    [Delivered] DATETIME,\n"
+        "    [Result]    TEXT\n"
+        ");\n"
+        "CREATE INDEX alarm_deliveries_due ON alarmDeliveries ([ID], [Warning], [Due]);\n"
+        "CREATE TABLE missedAlarms (\n"
+        "    [Noticed] DATETIME,\n"
+        "    [ID]      TEXT,\n"
+        "    [Item]    TEXT,\n"
+        "    [Due]     DATETIME,\n"
+        "    [Cause]   TEXT\n"
+        ");\n"));
+}
+
 QString fileName(const Database &database)
 {
     return QDir::toNativeSeparators(database.path());
@@ -108,6 +177,7 @@ const std::vector<SchemaStep> &steps()
         {2, addSmtpAccount},
         {3, addImageHostSecurity},
         {4, addReportIndexes},
+        {5, addAlarmChannels},
     };
     return all;
 }
