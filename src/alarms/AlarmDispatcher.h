@@ -28,6 +28,8 @@ public:
 Q_SIGNALS:
     void channelDelivered(const QString &channelKey, const gavelry::AlarmMessage &message);
     void channelFailed(const QString &channelKey, const QString &why);
+    // Every failure, told or not, for the record of deliveries.
+    void channelFailedFor(const QString &channelKey, const gavelry::AlarmMessage &message, const QString &why);
 };
 
 } // namespace gavelry

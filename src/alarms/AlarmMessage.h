@@ -18,6 +18,9 @@ struct AlarmMessage
     // warnings it is (1 to 3).
     int minutes = 0;
     int warning = 1;
+    // When the warning fell due (UTC); with the ID and the warning it names
+    // one delivery.
+    QDateTime due;
     // A "Send test" from the preferences, not an auction's warning.
     bool test = false;
 

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace gavelry {
@@ -90,6 +91,21 @@ void SnipeWindow::fillLabels()
     steps.run([&] { label("sellerNameLabel")->setText(m_auction->SellerName); });
     steps.run([&] { label("timeRemainingLabel")->setText(QString::number(m_timeRemaining)); });
     steps.report();
+}
+
+void SnipeWindow::setRepeatSound(bool repeat)
+{
+    if (!repeat) {
+        delete std::exchange(m_repeat, nullptr);
+        return;
+    }
+    if (m_repeat)
+        return;
+    m_repeat = new QTimer(this);
+    m_repeat->setObjectName(QStringLiteral("tmrRepeatSound"));
+    m_repeat->setInterval(RepeatSoundMs);
+    connect(m_repeat, &QTimer::timeout, this, [] { Platform::instance().beep(); });
+    m_repeat->start();
 }
 
 void SnipeWindow::snipe()

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QLabel;
+class QTimer;
 
 namespace gavelry {
 
@@ -21,6 +22,10 @@ public:
     std::shared_ptr<Auction> theAuction() const { return m_auction; }
     qint16 timeRemaining() const { return m_timeRemaining; }
 
+    // Beeps again every few seconds until the window is closed.
+    void setRepeatSound(bool repeat);
+    static constexpr int RepeatSoundMs = 3000;
+
     // "Snipe": opens the auction's page.
     void snipe();
     // Opens an auction's page in the browser, or says that it has none.
@@ -32,6 +37,7 @@ private:
 
     std::shared_ptr<Auction> m_auction;
     qint16 m_timeRemaining;
+    QTimer *m_repeat = nullptr;
 };
 
 } // namespace gavelry

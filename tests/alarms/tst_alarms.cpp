@@ -1,10 +1,10 @@
 // The alarm monitor on the running main window and its ending warning
 // frmSnipe.
 //
-// Auctions are placed relative to the real clock, since the stored query
-// AuctionsEnding reads SQLite's own local "now": closeIn(15) leaves exactly
-// 15 minutes for the next half minute. The monitor's tick is driven
-// directly; one test lets the real Timer1 do it.
+// Auctions are placed relative to the program's clock (Clock, corrected by
+// ServerClock), which is the real one unless a test fixes it: closeIn(15)
+// leaves exactly 15 minutes for the next half minute. The monitor's tick is
+// driven directly; one test lets the real Timer1 do it.
 
 #include "support/CommandsFixture.h"
 
@@ -12,10 +12,12 @@
 #include "alarms/SnipeWindow.h"
 #include "core/platform/Clock.h"
 #include "core/platform/HoldStill.h"
+#include "core/platform/ServerClock.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimeZone>
 #include <QTreeWidget>
 
 using namespace gavelry;
@@ -99,6 +101,11 @@ private Q_SLOTS:
     void alarmsMissedInASleepAreListed();
     void missedAlarmsSayWhyAndOpenTheAuction_data();
     void missedAlarmsSayWhyAndOpenTheAuction();
+    void severalWarningsPerAuction_data();
+    void severalWarningsPerAuction();
+    void warningsFollowTheCorrectedClock_data();
+    void warningsFollowTheCorrectedClock();
+    void warningWindowCanBeOffOrRepeatItsSound();
 };
 
 void AlarmTest::matchingAlarmBeepsAndShowsWarning()
@@ -261,7 +268,7 @@ void AlarmTest::failingQueryReportedOncePerTickWithoutStacking()
 {
     RunningApp app;
     QVERIFY(app.window);
-    app.folder.openSecondConnection()->execute(QStringLiteral("DROP VIEW AuctionsEnding"));
+    app.folder.openSecondConnection()->execute(QStringLiteral("DROP TABLE buyingAlarms"));
 
     int messagesSeenByInnerTick = -1;
     bool runningDuringMessage = false;
@@ -384,7 +391,6 @@ void AlarmTest::alarmsMissedInASleepAreListed()
 {
     RunningApp app;
     QVERIFY(app.window);
-    // Long past, so that the stored query's own "now" finds none of these.
     const QDateTime asleep(QDate(2026, 1, 10), QTime(10, 0, 0));
     const auto at = [&](int minutes) { return asleep.addSecs(qint64(minutes) * 60); };
     app.addBuying(QStringLiteral("closed-in-gap"), at(8), 5, true, Value::null(), QStringLiteral("Brass lamp"));
@@ -396,7 +402,14 @@ void AlarmTest::alarmsMissedInASleepAreListed()
 
     const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
     Clock::setFixedNow(asleep);
+    QStringList warned;
+    const auto noteWarning = [&](QWidget *w) {
+        warned << test::child<QLabel>(w, QStringLiteral("idLabel"))->text();
+        snooze(w);
+    };
+    test::onNextModal(QStringLiteral("frmSnipe"), noteWarning);
     app.window->alarmMonitor()->tick();
+    QCOMPARE(warned, QStringList{QStringLiteral("warned-before")});
     Clock::setFixedNow(at(10));
     QList<QStringList> rows;
     test::onNextModal(QStringLiteral("frmMissedAlarms"), [&](QWidget *w) {
@@ -407,6 +420,8 @@ void AlarmTest::alarmsMissedInASleepAreListed()
                 row << list->topLevelItem(i)->text(c);
             rows << row;
         }
+        // The waking tick then warns of what falls due in its own minute.
+        test::onNextModal(QStringLiteral("frmSnipe"), noteWarning);
         QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdOK")), Qt::LeftButton);
     });
     app.window->alarmMonitor()->tick();
@@ -415,7 +430,9 @@ void AlarmTest::alarmsMissedInASleepAreListed()
                        {"closed-in-gap", "Brass lamp", generalDate(at(8)) + " (closed)"},
                        {"open-after-gap", "Tin robot", generalDate(at(14))},
                    }));
-    QCOMPARE(app.platform->beeps, 1);
+    QCOMPARE(warned, (QStringList{"warned-before", "right-now"}));
+    // Four for each warning, one for the list.
+    QCOMPARE(app.platform->beeps, 9);
     // Ten seconds later: an ordinary tick, nothing listed again.
     Clock::setFixedNow(at(10).addSecs(10));
     app.window->alarmMonitor()->tick();
@@ -451,8 +468,12 @@ void AlarmTest::missedAlarmsSayWhyAndOpenTheAuction()
     app.addBuying(QStringLiteral("lamp"), at(8), 5, true, Value(QStringLiteral("https://example.com/lamp")),
                   QStringLiteral("Brass lamp"));
     app.addBuying(QStringLiteral("robot"), at(14), 10, true, Value::null(), QStringLiteral("Tin robot"));
-    if (cause == u"warning")
-        app.addBuying(QStringLiteral("ending-now"), closeIn(15), 15, true);
+    if (cause == u"warning") {
+        // Warned 15 minutes before its close, on the first tick, and again
+        // 5 minutes before, on the waking tick.
+        app.addBuying(QStringLiteral("ending-now"), at(15).addSecs(30), 15, true);
+        app.db->execute(QStringLiteral("INSERT INTO buyingAlarms ([ID], [Alarm2]) VALUES ('ending-now', 5)"));
+    }
 
     const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
     Clock::setFixedNow(asleep);
@@ -505,6 +526,137 @@ void AlarmTest::missedAlarmsSayWhyAndOpenTheAuction()
     QCOMPARE(messagesOnEnter, QStringList{QStringLiteral("Hyperlink must be set first!")});
     QVERIFY(openAfterEnter);
     QCOMPARE(app.unexpected.seen, QStringList());
+}
+
+// Up to three warnings per auction: [Alarm] and buyingAlarms' [Alarm2] and
+// [Alarm3], each firing in its own minute; the window shows the warning's
+// minutes. A zoned auction closes at its site's wall time, whatever its
+// (stale) local [Close Date] says.
+void AlarmTest::severalWarningsPerAuction_data()
+{
+    QTest::addColumn<int>("secondsLeft");
+    QTest::addColumn<QVariant>("alarm2");
+    QTest::addColumn<QVariant>("alarm3");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QStringList>("shown"); // the minutes each warning showed
+
+    const QVariant none;
+    QTest::newRow("first warning") << 60 * 60 + 30 << QVariant(15) << QVariant(2) << QString() << QStringList{"60"};
+    QTest::newRow("second warning") << 15 * 60 + 5 << QVariant(15) << QVariant(2) << QString() << QStringList{"15"};
+    QTest::newRow("third warning") << 2 * 60 + 59 << QVariant(15) << QVariant(2) << QString() << QStringList{"2"};
+    QTest::newRow("between warnings") << 14 * 60 + 59 << QVariant(15) << QVariant(2) << QString() << QStringList();
+    QTest::newRow("without further warnings") << 15 * 60 + 5 << none << none << QString() << QStringList();
+    QTest::newRow("same minutes twice warn once") << 60 * 60 + 1 << QVariant(60) << none << QString()
+                                                  << QStringList{"60"};
+    QTest::newRow("out of range is ignored") << 90 * 60 + 1 << QVariant(90) << none << QString() << QStringList();
+    QTest::newRow("zoned: the site's wall time counts")
+        << 15 * 60 + 20 << QVariant(15) << none << QStringLiteral("Asia/Kolkata") << QStringList{"15"};
+}
+
+void AlarmTest::severalWarningsPerAuction()
+{
+    QFETCH(int, secondsLeft);
+    QFETCH(QVariant, alarm2);
+    QFETCH(QVariant, alarm3);
+    QFETCH(QString, zone);
+    QFETCH(QStringList, shown);
+    RunningApp app;
+    QVERIFY(app.window);
+    const QDateTime now(QDate(2026, 7, 14), QTime(9, 0, 0));
+    const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+    Clock::setFixedNow(now);
+    const QDateTime close = now.addSecs(secondsLeft);
+    // A zoned auction's local close is stored 45 minutes off, as if worked
+    // out under other rules; the site's own time is right.
+    app.addBuying(QStringLiteral("multi"), zone.isEmpty() ? close : close.addSecs(45 * 60), 60, true);
+    const QDateTime siteClose = close.toTimeZone(QTimeZone(zone.toLatin1()));
+    app.db->execute(QStringLiteral("INSERT INTO buyingAlarms ([ID], [Close Zone], [Zone Close Date], [Alarm2], [Alarm3]) "
+                                   "VALUES ('multi', :zone, :site, :a2, :a3)"),
+                    {{QStringLiteral("zone"), zone.isEmpty() ? Value::null() : Value(zone)},
+                     {QStringLiteral("site"), zone.isEmpty() ? Value::null()
+                                                             : Value(siteClose.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))},
+                     {QStringLiteral("a2"), alarm2.isValid() ? Value(alarm2.toInt()) : Value::null()},
+                     {QStringLiteral("a3"), alarm3.isValid() ? Value(alarm3.toInt()) : Value::null()}});
+
+    QStringList seen;
+    const std::function<void(QWidget *)> note = [&](QWidget *w) {
+        seen << test::child<QLabel>(w, QStringLiteral("timeRemainingLabel"))->text();
+        snooze(w);
+    };
+    for (int i = 0; i < shown.size(); ++i)
+        test::onNextModal(QStringLiteral("frmSnipe"), note);
+    app.window->alarmMonitor()->tick();
+    QCOMPARE(seen, shown);
+    QCOMPARE(app.platform->beeps, 4 * int(shown.size()));
+    QCOMPARE(app.unexpected.seen, QStringList());
+}
+
+// Alarms fire on the servers' time once a reading says the computer's clock
+// is off, not on the wrong clock.
+void AlarmTest::warningsFollowTheCorrectedClock_data()
+{
+    QTest::addColumn<int>("offsetSeconds"); // server less computer
+    QTest::addColumn<int>("minutesLeftByComputer");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("computer 5 min behind, 20 left by it") << 300 << 20 << true;
+    QTest::newRow("computer 5 min behind, 15 left by it") << 300 << 15 << false;
+    QTest::newRow("computer 5 min ahead, 10 left by it") << -300 << 10 << true;
+    QTest::newRow("computer right") << 0 << 15 << true;
+}
+
+void AlarmTest::warningsFollowTheCorrectedClock()
+{
+    QFETCH(int, offsetSeconds);
+    QFETCH(int, minutesLeftByComputer);
+    QFETCH(bool, warns);
+    RunningApp app;
+    QVERIFY(app.window);
+    const QDateTime now(QDate(2026, 3, 2), QTime(20, 0, 0));
+    const auto guard = qScopeGuard([] {
+        Clock::setFixedNow(std::nullopt);
+        ServerClock::instance().reset();
+    });
+    Clock::setFixedNow(now);
+    ServerClock::instance().record({qint64(offsetSeconds) * 1000, now.toUTC(), QStringLiteral("auctions.example")});
+    app.addBuying(QStringLiteral("offset"), now.addSecs(qint64(minutesLeftByComputer) * 60 + 30), 15, true);
+
+    bool shown = false;
+    if (warns)
+        test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+            shown = test::child<QLabel>(w, QStringLiteral("timeRemainingLabel"))->text() == u"15";
+            snooze(w);
+        });
+    app.window->alarmMonitor()->tick();
+    QCOMPARE(shown, warns);
+    QCOMPARE(app.unexpected.seen, QStringList());
+}
+
+// With the window switched off a warning shows nothing and does not beep;
+// with its sound repeating, it beeps on until it is closed.
+void AlarmTest::warningWindowCanBeOffOrRepeatItsSound()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    // Only the ticks of the test: the waits below would let Timer1 warn too.
+    app.window->timer1()->stop();
+    app.addBuying(QStringLiteral("quiet"), closeIn(15), 15, true);
+    app.db->execute(QStringLiteral("UPDATE userinfo SET [AlarmWindow] = 0"));
+    app.window->alarmMonitor()->tick();
+    QCOMPARE(app.platform->beeps, 0);
+    QCOMPARE(app.unexpected.seen, QStringList());
+
+    app.db->execute(QStringLiteral("UPDATE userinfo SET [AlarmWindow] = 1, [AlarmSoundRepeat] = 1"));
+    app.unexpected.allow(QStringLiteral("frmSnipe")); // it stays open a while on purpose
+    int beepsWhileOpen = 0;
+    test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+        QTest::qWait(SnipeWindow::RepeatSoundMs * 2 + 500);
+        beepsWhileOpen = app.platform->beeps;
+        snooze(w);
+    }, 20000);
+    app.window->alarmMonitor()->tick();
+    QCOMPARE(beepsWhileOpen, 4 + 2);
+    QTest::qWait(SnipeWindow::RepeatSoundMs + 200);
+    QCOMPARE(app.platform->beeps, 4 + 2);
 }
 
 QTEST_MAIN(AlarmTest)

@@ -129,7 +129,7 @@ public:
     }
 
     // One buying auction; a close date from closeIn() places it relative to
-    // the clock the stored query AuctionsEnding reads.
+    // the clock the alarm monitor reads.
     void addBuying(const QString &id, const QDateTime &close, int alarm, bool alarmEnabled,
                    const Value &hyperLink = Value::null(), const QString &item = QStringLiteral("Tin robot"),
                    const QString &seller = QStringLiteral("Ann O'Neil"), qint64 bid = 125) const
