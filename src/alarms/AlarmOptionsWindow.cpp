@@ -1,5 +1,7 @@
 #include "AlarmOptionsWindow.h"
 #include "core/db/Database.h"
+#include "core/db/RecordSet.h"
+#include "core/db/Transaction.h"
 #include "core/errors/ErrorTrap.h"
 #include "core/settings/AppContext.h"
 
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace gavelry {
@@ -63,6 +66,16 @@ AlarmOptionsWindow::AlarmOptionsWindow(QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("Alarm is:")), 4, 0);
     grid->addWidget(m_enabled, 4, 1);
     grid->addWidget(m_disabled, 4, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Warn me again at")), 5, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto *box = new QSpinBox;
+        box->setObjectName(QStringLiteral("spnAlarm%1").arg(i + 2));
+        box->setRange(0, 60);
+        box->setSpecialValueText(QStringLiteral("off"));
+        box->setSuffix(QStringLiteral(" min"));
+        m_further[i] = box;
+        grid->addWidget(box, 5, 1 + i);
+    }
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -74,8 +87,8 @@ AlarmOptionsWindow::AlarmOptionsWindow(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_slider, &QSlider::valueChanged, this, [this](int v) { m_minutes->setText(QString::number(v)); });
-    connect(m_enabled, &QRadioButton::clicked, this, [this] { m_slider->setEnabled(true); });
-    connect(m_disabled, &QRadioButton::clicked, this, [this] { m_slider->setEnabled(false); });
+    connect(m_enabled, &QRadioButton::clicked, this, [this] { setArmed(true); });
+    connect(m_disabled, &QRadioButton::clicked, this, [this] { setArmed(false); });
     connect(apply, &QPushButton::clicked, this, &AlarmOptionsWindow::apply);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -87,23 +100,51 @@ void AlarmOptionsWindow::showValues(const QString &id, int minutes, bool enabled
     m_id->setText(id);
     // Selecting an option runs its click handler: the slider is enabled
     // exactly when the alarm is.
-    if (enabled) {
-        m_enabled->setChecked(true);
-        m_slider->setEnabled(true);
-    } else {
-        m_disabled->setChecked(true);
-        m_slider->setEnabled(false);
-    }
+    (enabled ? m_enabled : m_disabled)->setChecked(true);
+    setArmed(enabled);
+    for (QSpinBox *box : m_further)
+        box->setValue(0);
+    trapped([&] {
+        const auto rs = AppContext::instance().database()->openRecordSet(
+            QStringLiteral("SELECT [Alarm2], [Alarm3] FROM buyingAlarms WHERE [ID] = :id"), RecordSetType::Snapshot,
+            {{QStringLiteral("id"), Value(id)}});
+        if (rs->recordCount() == 0)
+            return;
+        for (int i = 0; i < 2; ++i) {
+            const Value minutes = rs->field(i);
+            m_further[i]->setValue(minutes.isNull() ? 0 : int(minutes.toInt64()));
+        }
+    });
+}
+
+void AlarmOptionsWindow::setArmed(bool armed)
+{
+    m_slider->setEnabled(armed);
+    for (QSpinBox *box : m_further)
+        box->setEnabled(armed);
 }
 
 void AlarmOptionsWindow::apply()
 {
     trapped([&] {
-        AppContext::instance().database()->execute(
+        const auto database = AppContext::instance().database();
+        const Value id(m_id->text());
+        const auto further = [this](int i) {
+            return m_further[i]->value() == 0 ? Value::null() : Value(qint64(m_further[i]->value()));
+        };
+        Transaction transaction(database);
+        database->execute(
             QStringLiteral("UPDATE buying SET [Alarm] = :alarm, [Alarm Enabled] = :enabled WHERE [ID] = :id"),
             {{QStringLiteral("alarm"), Value(qint64(m_slider->value()))},
              {QStringLiteral("enabled"), Value(m_enabled->isChecked())},
-             {QStringLiteral("id"), Value(m_id->text())}});
+             {QStringLiteral("id"), id}});
+        // The row may hold the auction's time zone too: only the warnings
+        // change.
+        database->execute(QStringLiteral("INSERT OR IGNORE INTO buyingAlarms ([ID]) VALUES (:id)"),
+                          {{QStringLiteral("id"), id}});
+        database->execute(QStringLiteral("UPDATE buyingAlarms SET [Alarm2] = :a2, [Alarm3] = :a3 WHERE [ID] = :id"),
+                          {{QStringLiteral("id"), id}, {QStringLiteral("a2"), further(0)}, {QStringLiteral("a3"), further(1)}});
+        transaction.commit();
     });
 }
 

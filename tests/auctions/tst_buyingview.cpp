@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 
@@ -1585,6 +1586,60 @@ private Q_SLOTS:
             QVERIFY(ran);
             click(&view, QStringLiteral("cmdClose"));
         }));
+    }
+
+    // The further warnings are read and written beside the auction: Apply
+    // keeps the auction's time zone in the same row, "off" stores none, and
+    // they follow the alarm's choice of enabled.
+    void furtherWarningsBesideTheAuction_data()
+    {
+        QTest::addColumn<bool>("zoned");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("third");
+        QTest::addColumn<QString>("stored"); // Close Zone|Alarm2|Alarm3
+        QTest::newRow("new row") << false << 15 << 2 << QStringLiteral("|15|2");
+        QTest::newRow("zone kept") << true << 30 << 0 << QStringLiteral("Europe/Berlin|30|");
+        QTest::newRow("both off") << true << 0 << 0 << QStringLiteral("Europe/Berlin||");
+    }
+
+    void furtherWarningsBesideTheAuction()
+    {
+        QFETCH(bool, zoned);
+        QFETCH(int, second);
+        QFETCH(int, third);
+        QFETCH(QString, stored);
+        Fixture f;
+        f.insert(QStringLiteral("buying"), {{QStringLiteral("ID"), Value("W-1")},
+                                            {QStringLiteral("Alarm"), Value(60)},
+                                            {QStringLiteral("Alarm Enabled"), Value(true)}});
+        if (zoned)
+            f.db->execute(QStringLiteral("INSERT INTO buyingAlarms ([ID], [Close Zone], [Zone Close Date], [Alarm2]) "
+                                         "VALUES ('W-1', 'Europe/Berlin', '2026-12-20 20:00:00', 5)"));
+        const auto row = [&] {
+            const auto rows = f.rows(QStringLiteral("SELECT [Close Zone], [Alarm2], [Alarm3] FROM buyingAlarms"));
+            return rows.size() == 1 ? rows[0][0].displayText() + u'|' + rows[0][1].displayText() + u'|'
+                                          + rows[0][2].displayText()
+                                    : QStringLiteral("%1 rows").arg(rows.size());
+        };
+
+        AlarmOptionsWindow window;
+        window.showValues(QStringLiteral("W-1"), 60, true);
+        auto *spin2 = window.findChild<QSpinBox *>(QStringLiteral("spnAlarm2"));
+        auto *spin3 = window.findChild<QSpinBox *>(QStringLiteral("spnAlarm3"));
+        QVERIFY(spin2 && spin3);
+        QCOMPARE(spin2->value(), zoned ? 5 : 0);
+        QCOMPARE(spin3->text(), QStringLiteral("off"));
+        spin2->setValue(second);
+        spin3->setValue(third);
+        window.apply();
+        QCOMPARE(row(), stored);
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+
+        AlarmOptionsWindow again;
+        again.showValues(QStringLiteral("W-1"), 60, false);
+        QCOMPARE(again.findChild<QSpinBox *>(QStringLiteral("spnAlarm2"))->value(), second);
+        QCOMPARE(again.findChild<QSpinBox *>(QStringLiteral("spnAlarm3"))->value(), third);
+        QVERIFY(!again.findChild<QSpinBox *>(QStringLiteral("spnAlarm2"))->isEnabled());
     }
 
     // Label4 follows the slider as it moves; the options switch the slider
