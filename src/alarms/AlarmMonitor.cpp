@@ -185,7 +185,7 @@ QList<MissedAlarm> AlarmMonitor::missedAlarms(const QDateTime &lastTick, const Q
         if (listed.contains(w.id))
             continue;
         listed.insert(w.id);
-        missed.append({w.id, w.item, w.closeDate, w.closeMoment <= nowUtc, w.hyperLink});
+        missed.append({w.id, w.item, w.closeDate, w.closeMoment <= nowUtc, w.hyperLink, w.due.toLocalTime()});
     }
     return missed;
 }
@@ -200,7 +200,7 @@ void AlarmMonitor::recordMissed(const QList<MissedAlarm> &missed, const AlarmGap
                 {{QStringLiteral("noticed"), Value(stored(now))},
                  {QStringLiteral("id"), Value(alarm.id)},
                  {QStringLiteral("item"), Value(alarm.item)},
-                 {QStringLiteral("due"), Value(stored(alarm.closeDate))},
+                 {QStringLiteral("due"), Value(stored(alarm.due))},
                  {QStringLiteral("cause"), Value(gapReason(gap))}});
         }
     });

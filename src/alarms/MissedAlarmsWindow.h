@@ -19,6 +19,8 @@ struct MissedAlarm
     QDateTime closeDate;
     bool closed = false;
     QString hyperLink;
+    // The first of its warnings that fell in the gap (local time).
+    QDateTime due;
 };
 
 // Why the alarm check did not run for a while.

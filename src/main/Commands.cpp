@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "AboutWindow.h"
 #include "MainWindow.h"
+#include "alarms/AlarmHealthWindow.h"
 #include "auctions/BuyingView.h"
 #include "auctions/NewAuctionOption.h"
 #include "auctions/SellingView.h"
@@ -90,6 +91,8 @@ void Commands::buildMenus()
             [this] { m_window->openDetailView(m_window->dataSource(2)); });
     connect(addItem(detail, QStringLiteral("mnuViewDataselling"), QStringLiteral("&Selling")), &QAction::triggered,
             this, [this] { m_window->openDetailView(m_window->dataSource(1), MainWindow::DetailOrigin::Menu); });
+    connect(addItem(view, QStringLiteral("mnuViewAlarmHealth"), QStringLiteral("&Alarm Health")), &QAction::triggered,
+            this, [this] { AlarmHealthWindow::showModeless(m_window->alarmMonitor(), m_window); });
     view->addSeparator();
     connect(addItem(view, QStringLiteral("mnuViewRefresh"), QStringLiteral("&Refresh")), &QAction::triggered,
             m_window, &MainWindow::requeryLists);

@@ -8,6 +8,7 @@
 
 #include "support/CommandsFixture.h"
 
+#include "alarms/AlarmHealthWindow.h"
 #include "alarms/AlarmMonitor.h"
 #include "alarms/SnipeWindow.h"
 #include "core/platform/Clock.h"
@@ -106,6 +107,9 @@ private Q_SLOTS:
     void warningsFollowTheCorrectedClock_data();
     void warningsFollowTheCorrectedClock();
     void warningWindowCanBeOffOrRepeatItsSound();
+    void healthWindowAnswersWillIBeWarned();
+    void offsetsDescribed_data();
+    void offsetsDescribed();
 };
 
 void AlarmTest::matchingAlarmBeepsAndShowsWarning()
@@ -657,6 +661,95 @@ void AlarmTest::warningWindowCanBeOffOrRepeatItsSound()
     QCOMPARE(beepsWhileOpen, 4 + 2);
     QTest::qWait(SnipeWindow::RepeatSoundMs + 200);
     QCOMPARE(app.platform->beeps, 4 + 2);
+}
+
+// View > Alarm Health: the clock reading, the next warnings in due order
+// with the channels they go to, every channel's record, and the warnings
+// missed, newest first; it follows the monitor's ticks.
+void AlarmTest::healthWindowAnswersWillIBeWarned()
+{
+    RunningApp app;
+    QVERIFY(app.window);
+    const QDateTime now(QDate(2026, 5, 4), QTime(12, 0, 0));
+    const auto guard = qScopeGuard([] {
+        Clock::setFixedNow(std::nullopt);
+        ServerClock::instance().reset();
+    });
+    Clock::setFixedNow(now);
+    const auto at = [&](int minutes) { return now.addSecs(qint64(minutes) * 60); };
+    app.addBuying(QStringLiteral("soon"), at(30), 10, true, Value::null(), QStringLiteral("Clock"));
+    app.db->execute(QStringLiteral("INSERT INTO buyingAlarms ([ID], [Alarm2]) VALUES ('soon', 25)"));
+    app.addBuying(QStringLiteral("later"), at(90), 60, true, Value::null(), QStringLiteral("Lamp"));
+    app.addBuying(QStringLiteral("off"), at(40), 5, false);
+    app.db->execute(QStringLiteral("UPDATE userinfo SET [AlarmPush] = 1"));
+    app.db->execute(QStringLiteral("INSERT INTO alarmChannels ([Channel], [Last Error], [Last Error Date]) "
+                                   "VALUES ('push', 'The push server answered 500', '2026-05-04 11:00:00')"));
+    ServerClock::instance().record({-302'000, now.toUTC(), QStringLiteral("auctions.example")});
+
+    app.action(QStringLiteral("mnuViewAlarmHealth"))->trigger();
+    AlarmHealthWindow *window = AlarmHealthWindow::openInstance();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isModal());
+    const auto rows = [&](const char *name) {
+        QList<QStringList> all;
+        auto *tree = test::child<QTreeWidget>(window, QString::fromLatin1(name));
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+            QStringList row;
+            for (int c = 0; c < tree->columnCount(); ++c)
+                row << tree->topLevelItem(i)->text(c);
+            all << row;
+        }
+        return all;
+    };
+    QCOMPARE(test::child<QLabel>(window, QStringLiteral("lblClockOffset"))->text(),
+             QStringLiteral("This computer's clock is 5 min 2 s ahead against auctions.example (checked %1). "
+                            "Warnings use the corrected time.")
+                 .arg(generalDate(now)));
+    // By the corrected clock it is 11:54:58.
+    const QString channels = QStringLiteral("Warning window, Push to phone");
+    QCOMPARE(rows("lstNextWarnings"),
+             (QList<QStringList>{{generalDate(at(5)), "soon", "Clock", "25 min before (second)", channels},
+                                 {generalDate(at(20)), "soon", "Clock", "10 min before (first)", channels},
+                                 {generalDate(at(30)), "later", "Lamp", "60 min before (first)", channels}}));
+    QCOMPARE(rows("lstChannels"),
+             (QList<QStringList>{{"Warning window", "on", "", "", ""},
+                                 {"Desktop notification", "off", "", "", ""},
+                                 {"Push to phone", "on", "", "",
+                                  generalDate(at(-60)) + ": The push server answered 500"},
+                                 {"E-mail", "off", "", "", ""}}));
+    QCOMPARE(rows("lstMissedHistory"), (QList<QStringList>{{"No warning was missed.", "", "", "", ""}}));
+
+    // A sleep over the second warning of "soon": listed, then kept.
+    app.window->alarmMonitor()->tick();
+    Clock::setFixedNow(at(12));
+    test::onNextModal(QStringLiteral("frmMissedAlarms"), [](QWidget *w) {
+        QTest::mouseClick(test::child<QPushButton>(w, QStringLiteral("cmdOK")), Qt::LeftButton);
+    });
+    app.window->alarmMonitor()->tick();
+    QCOMPARE(rows("lstMissedHistory"),
+             (QList<QStringList>{{generalDate(at(7).addSecs(-2)), "soon", "Clock", generalDate(at(5)),
+                                  "the computer was asleep or its clock changed"}}));
+    QCOMPARE(rows("lstNextWarnings").size(), 2);
+    window->close();
+    QCOMPARE(app.unexpected.seen, QStringList());
+}
+
+void AlarmTest::offsetsDescribed_data()
+{
+    QTest::addColumn<qint64>("offsetMs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("right") << qint64(400) << QStringLiteral("0.4 s behind");
+    QTest::newRow("just within") << qint64(-9'999) << QStringLiteral("10.0 s ahead");
+    QTest::newRow("minutes behind") << qint64(302'400) << QStringLiteral("5 min 2 s behind");
+    QTest::newRow("rounded up") << qint64(-119'600) << QStringLiteral("2 min 0 s ahead");
+}
+
+void AlarmTest::offsetsDescribed()
+{
+    QFETCH(qint64, offsetMs);
+    QFETCH(QString, text);
+    QCOMPARE(AlarmHealthWindow::describeOffset(offsetMs), text);
 }
 
 QTEST_MAIN(AlarmTest)

@@ -265,7 +265,7 @@ void CommandsTest::menuItems_data()
     QTest::newRow("View") << 2 << "&View"
                           << QStringList{"&Useful Links Page [mnuLinks]",
                                          "&Detail Form > (&Buying [mnuBuyingForm], &Selling [mnuViewDataselling])",
-                                         "-", "&Refresh [mnuViewRefresh]",
+                                         "&Alarm Health [mnuViewAlarmHealth]", "-", "&Refresh [mnuViewRefresh]",
                                          "Status &Bar [mnuViewStatusBar] checked"};
     QTest::newRow("Tools") << 3 << "&Tools"
                            << QStringList{"&Calculator [mnuViewCalculator]", "C&ontacts [mnuViewContacts]",

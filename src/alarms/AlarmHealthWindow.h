@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QTreeWidget;
+
+namespace gavelry {
+
+class AlarmMonitor;
+
+// frmAlarmHealth: will the trader really be warned? At a glance: the clock
+// check (the offset, when, against which server), the next warnings due
+// (auction, when, channels), the channels with their last test, delivery
+// and error, and the warnings that were missed, newest first. It follows
+// the monitor's ticks, the clock readings and the channels' outcomes while
+// it is open. There is only ever one such window, modeless.
+class AlarmHealthWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    static AlarmHealthWindow *showModeless(AlarmMonitor *monitor, QWidget *owner);
+    static AlarmHealthWindow *openInstance();
+
+    // Reads everything again.
+    void refresh();
+
+    // How many warnings ahead the window lists.
+    static constexpr int UpcomingCount = 20;
+
+    // "5 min 2 s behind", "0.4 s ahead": how the computer's clock stands.
+    static QString describeOffset(qint64 offsetMs);
+
+Q_SIGNALS:
+    // "Check now": the owner asks a server for its time.
+    void checkClockRequested();
+
+private:
+    AlarmHealthWindow(AlarmMonitor *monitor, QWidget *owner);
+    void showClock();
+    void showUpcoming();
+    void showChannels();
+    void showMissed();
+
+    QPointer<AlarmMonitor> m_monitor;
+    QLabel *m_clock;
+    QTreeWidget *m_upcoming;
+    QTreeWidget *m_channels;
+    QTreeWidget *m_missed;
+};
+
+} // namespace gavelry
