@@ -12,6 +12,9 @@
 //       Starts up, then times REPS calls of the main window's requeryLists().
 //   gavelry-bench ending FOLDER REPS
 //       Times REPS runs of the stored query AuctionsEnding, every row read.
+//   gavelry-bench alarmtick FOLDER REPS
+//       Starts up with every alarm channel on, then times REPS ticks of the
+//       alarm monitor, each beside a read of AuctionsEnding.
 //   gavelry-bench report FOLDER REPS
 //       Starts up, then times REPS runs of the Items Bought report from the
 //       procedure's call until the report window has painted its first page.
@@ -58,6 +61,7 @@
 // otherwise; the per-user settings go into FOLDER/settings.
 
 #include "DataGenerator.h"
+#include "alarms/AlarmMonitor.h"
 
 #include "core/backup/BackupJob.h"
 #include "core/backup/BackupStore.h"
@@ -865,6 +869,44 @@ int runOnline(const QString &folder, const QString &sourceDir)
     return 0;
 }
 
+// The alarm monitor's tick on a started program with every channel on (the
+// warning window off, so that nothing waits on it; the channels' peers
+// unreachable, so that a send fails at once on its own), against what a
+// tick read before an auction could have several warnings: AuctionsEnding,
+// every row. The two are timed in alternation, so both see the same
+// machine.
+int runAlarmTick(const QString &folder, int reps)
+{
+    prepareApplication(folder);
+    MainWindow *window = startUpOrFail();
+    const auto db = AppContext::instance().database();
+    db->execute(QStringLiteral("UPDATE userinfo SET [AlarmWindow] = 0, [AlarmNotify] = 1, [AlarmPush] = 1, "
+                               "[PushServer] = 'http://127.0.0.1:9', [PushTopic] = 'bench', [AlarmMail] = 1, "
+                               "[Email] = 'bench@example.com', [SMTPHost] = '127.0.0.1:9'"));
+    Series before, tick;
+    const auto viewRead = [&] {
+        const auto rs = db->openStoredQuery(QStringLiteral("AuctionsEnding"));
+        readAll(*rs);
+    };
+    const auto monitorTick = [&] { window->alarmMonitor()->tick(); };
+    viewRead();
+    monitorTick();
+    for (int i = 0; i < reps; ++i) {
+        Stopwatch a;
+        viewRead();
+        before.add(a);
+        Stopwatch b;
+        monitorTick();
+        tick.add(b);
+        QCoreApplication::processEvents();
+    }
+    const auto table = db->openRecordSet(QStringLiteral("SELECT count(*) FROM buying"), RecordSetType::Snapshot);
+    out() << "alarm_buying_rows " << table->field(0).toInt64() << Qt::endl;
+    printSeries(QStringLiteral("alarm_view"), before);
+    printSeries(QStringLiteral("alarm_tick"), tick);
+    return CountingPlatform::messages > 0 ? 1 : 0;
+}
+
 int usage()
 {
     QTextStream(stderr) << "usage: gavelry-bench generate FOLDER ROWS [PASSWORD]\n"
@@ -876,7 +918,8 @@ int usage()
                            "       gavelry-bench online FOLDER SOURCE_DIR\n"
                            "       gavelry-bench scroll FOLDER\n"
                            "       gavelry-bench savecopy FOLDER\n"
-                           "       gavelry-bench view|backup FOLDER REPS\n";
+                           "       gavelry-bench view|backup FOLDER REPS\n"
+                           "       gavelry-bench alarmtick FOLDER REPS\n";
     return 2;
 }
 
@@ -934,6 +977,8 @@ int main(int argc, char *argv[])
             return runSaveWhileCopying(folder);
         if (mode == u"view")
             return runView(folder, qMax(1, number));
+        if (mode == u"alarmtick")
+            return runAlarmTick(folder, qMax(1, number));
         if (mode == u"online" && argc > 3)
             return runOnline(folder, QString::fromLocal8Bit(argv[3]));
         if (mode == u"lists")
