@@ -1,5 +1,5 @@
 #include "LocalCloseDates.h"
-#include "CloseMoment.h"
+#include "CloseZones.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
 #include "core/db/Transaction.h"
@@ -57,13 +57,11 @@ std::vector<NewCloseDate> changedCloseDates(Database &database, const QTimeZone 
         RecordSetType::Snapshot);
     std::vector<NewCloseDate> changed;
     for (const QVector<Value> &row : rs->getRows()) {
-        const QTimeZone siteZone(row[2].toText().toLatin1());
+        const QString siteZone = row[2].toText();
         const auto siteWall = storedWall(row[3]);
-        if (!siteZone.isValid() || !siteWall)
+        if (!QTimeZone(siteZone.toLatin1()).isValid() || !siteWall)
             continue;
-        const QDateTime moment = CloseMoment::instant(QDateTime(siteWall->date, siteWall->time), siteZone);
-        const QDateTime local = CloseMoment::wallTime(moment, localZone);
-        const DateText::WallClock localWall{local.date(), local.time()};
+        const DateText::WallClock localWall = CloseZones::localClose({siteZone, *siteWall}, localZone);
         if (storedWall(row[1]) != localWall)
             changed.push_back({row[0].toInt64(), localWall});
     }
