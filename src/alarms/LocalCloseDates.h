@@ -25,9 +25,10 @@ int refresh(Database &database, const QTimeZone &localZone);
 // last worked out in: userinfo [LocalZone] the first time, then the zone
 // kept in memory, so that while the zone stays this costs no query (it is
 // called on every tick of the alarm monitor). When the zone has changed
-// under a running program, the C library is made to read it again too (TimeZoneFile), so
-// that "now" (ours and SQLite's) is of the same zone as the dates. True
-// when it refreshed. After a failure the next call tries again.
+// under a running program, the C library is made to read it again too
+// (TimeZoneFile), so that "now" (ours and SQLite's) is of the same zone as
+// the dates. True when it refreshed. After a failure the next call tries
+// again.
 bool refreshIfZoneChanged(Database &database);
 
 } // namespace LocalCloseDates
