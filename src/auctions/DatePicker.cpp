@@ -171,6 +171,7 @@ void DatePicker::offerZones(const QString &site, const QString &siteZone, const 
 
     auto *grid = static_cast<QGridLayout *>(layout());
     auto *label = new QLabel(QStringLiteral("Time zone"), this);
+    label->setObjectName(QStringLiteral("lblCloseZone"));
     label->setBuddy(m_zone);
     grid->addWidget(label, 2, 0);
     grid->addWidget(m_zone, 2, 1, 1, 2);
