@@ -36,8 +36,8 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSlider>
-#include <QTimeZone>
 #include <QTimer>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace gavelry;
