@@ -18,7 +18,9 @@ namespace CloseMoment {
 // taken as that time after the change (02:30 becomes 03:30), which is what
 // the site's own countdown reaches. A wall time that happens twice when the
 // clocks go back is taken at its first occurrence. The result is in UTC;
-// invalid when `wall` or `zone` is.
+// invalid when `zone` is or `wall` has no date and time. Only the date and
+// time of `wall` count: a local one in an hour the computer's clocks skip
+// (invalid in Qt 6.4) is read like any other.
 QDateTime instant(const QDateTime &wall, const QTimeZone &zone);
 
 // The wall time of `moment` in `zone`, without zone (as [Close Date] is

@@ -1,4 +1,5 @@
 #include "BuyingView.h"
+#include "BuyingCloseZone.h"
 #include "DatePicker.h"
 #include "LetterComposer.h"
 #include "alarms/AlarmOptionsWindow.h"
@@ -149,12 +150,19 @@ void BuyingView::buildLayout()
         auto *set = addButton(QString::fromLatin1(d.button), QStringLiteral("Set"), QString());
         QLineEdit *target = d.box;
         const QString picker = QString::fromLatin1(d.picker);
-        connect(set, &QPushButton::clicked, this, [this, picker, target] { openDatePicker(picker, target, this); });
+        if (target == closeDateTimeTB)
+            connect(set, &QPushButton::clicked, this, &BuyingView::pickCloseDate);
+        else
+            connect(set, &QPushButton::clicked, this, [this, picker, target] { openDatePicker(picker, target, this); });
         dates->addWidget(new QLabel(QString::fromLatin1(d.label), this), row, 0);
         dates->addWidget(d.box, row, 1);
         dates->addWidget(set, row, 2);
         ++row;
         if (d.box == closeDateTimeTB) {
+            lblZoneClose = new QLabel(this);
+            lblZoneClose->setObjectName(QStringLiteral("lblZoneClose"));
+            dates->addWidget(lblZoneClose, row, 1, 1, 2);
+            ++row;
             dates->addWidget(new QLabel(QStringLiteral("Status"), this), row, 0);
             dates->addWidget(Combo1, row, 1, 1, 2);
             ++row;
@@ -236,6 +244,9 @@ void BuyingView::bindBoxes()
     };
     for (const auto &[control, column] : bindings)
         source->bind(control, QString::fromLatin1(column));
+    auto closeZone = std::make_unique<BuyingCloseZone>(source, lblZoneClose);
+    m_closeZone = closeZone.get();
+    source->setCompanion(std::move(closeZone));
 }
 
 void BuyingView::newRecord()
@@ -273,6 +284,33 @@ void BuyingView::updateRecord()
             datPrimaryRS()->updateRecord();
         }
         accept();
+    });
+}
+
+void BuyingView::pickCloseDate()
+{
+    const QString site = Text7->text().trimmed();
+    const auto database = AppContext::instance().database();
+    QString siteZone;
+    StepTrap steps;
+    steps.run([&] { siteZone = CloseZones::siteZone(*database, site); });
+    // Without it the picker still offers every zone.
+    steps.drop();
+
+    CloseZones::Entered entered = m_closeZone->entered();
+    // A new auction starts in its site's zone.
+    const auto rs = datPrimaryRS()->recordset();
+    if (!entered.isZoned() && rs && rs->editMode() == EditMode::Adding)
+        entered.zone = siteZone;
+
+    openDatePicker(QStringLiteral("frmCloseCalendar"), closeDateTimeTB, this, true, [&](DatePicker &picker) {
+        picker.offerZones(site, siteZone, entered);
+        connect(&picker, &DatePicker::zoneChosen, this,
+                [this, site, database](const CloseZones::Entered &chosen, bool forEverySiteAuction) {
+                    m_closeZone->choose(chosen);
+                    if (forEverySiteAuction)
+                        trapped([&] { CloseZones::setSiteZone(*database, site, chosen.zone); });
+                });
     });
 }
 

@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace gavelry {
 
+class BuyingCloseZone;
 class DataNavigator;
 class RecordSource;
 
@@ -39,6 +40,8 @@ public:
     QLineEdit *numberOfItemsTB;
     // Unbound: the stored row's total (emptied by New), not what is typed.
     QLabel *totalL;
+    // The close as the site shows it, for an auction entered in its zone.
+    QLabel *lblZoneClose;
 
     // The buttons' handlers.
     void newRecord();
@@ -47,11 +50,15 @@ public:
     void openAlarms();
     void goToAuction();
     void generateLetter();
+    // The close date picker, with the zones.
+    void pickCloseDate();
 
 private:
     void buildLayout();
     void bindBoxes();
     void showAlarmOptions(const QString &id);
+
+    BuyingCloseZone *m_closeZone = nullptr; // owned by the record source
 };
 
 } // namespace gavelry

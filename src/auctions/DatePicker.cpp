@@ -1,10 +1,14 @@
 #include "DatePicker.h"
+#include "alarms/CloseMoment.h"
 #include "core/errors/ErrorTrap.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Platform.h"
 #include "core/values/DateText.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +35,8 @@ constexpr Member Family[] = {
     {"frmSellingPaymentReceivedCalendar", "Payment Received Date", DatePicker::Kind::DateOnly},
     {"frmSellingItemShippedCalendar", "Item Shipped Date", DatePicker::Kind::DateOnly},
 };
+
+const QString LocalTime = QStringLiteral("Local time");
 
 QDateTime boxValue(const QLineEdit *box)
 {
@@ -112,15 +118,85 @@ void DatePicker::done()
         return;
     }
     const QString typed = m_time->text();
-    if (!date.isValid() || !DateText::parseTime(typed)) {
+    const auto time = DateText::parseTime(typed);
+    if (!date.isValid() || !time) {
         showMessage(QStringLiteral("Error: Invalid Time"), MsgIcon::None, MsgButtons::Ok, this);
         return;
+    }
+    if (m_zone) {
+        const auto zone = chosenZone();
+        if (!zone) {
+            showMessage(QStringLiteral("Error: Invalid Time Zone"), MsgIcon::None, MsgButtons::Ok, this);
+            return;
+        }
+        const CloseZones::Entered entered = zone->isEmpty() ? CloseZones::Entered{}
+                                                            : CloseZones::Entered{*zone, {date, *time}};
+        Q_EMIT zoneChosen(entered, !m_siteZone->isHidden() && m_siteZone->isChecked());
+        if (entered.isZoned()) {
+            m_target->setText(DateText::generalDate(CloseZones::localClose(entered, CloseMoment::zone({}))));
+            accept();
+            return;
+        }
     }
     m_target->setText(DateText::shortDate(date) + u' ' + typed);
     accept();
 }
 
-void openDatePicker(const QString &windowName, QLineEdit *target, QWidget *owner, bool reportPresetFailure)
+void DatePicker::offerZones(const QString &site, const QString &siteZone, const CloseZones::Entered &entered)
+{
+    Q_ASSERT(m_time);
+    m_zone = new QComboBox(this);
+    m_zone->setObjectName(QStringLiteral("cboCloseZone"));
+    m_zone->setEditable(true);
+    m_zone->setInsertPolicy(QComboBox::NoInsert);
+    m_zone->addItem(LocalTime);
+    if (!siteZone.isEmpty())
+        m_zone->addItem(siteZone);
+    for (const QByteArray &id : QTimeZone::availableTimeZoneIds())
+        m_zone->addItem(QString::fromLatin1(id));
+    // "berlin" finds Europe/Berlin.
+    m_zone->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    m_zone->completer()->setFilterMode(Qt::MatchContains);
+    m_zone->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    if (entered.isZoned()) {
+        if (m_zone->findText(entered.zone) < 0)
+            m_zone->addItem(entered.zone);
+        m_zone->setCurrentIndex(m_zone->findText(entered.zone));
+    }
+
+    m_siteZone = new QCheckBox(QStringLiteral("Use this zone for every auction of %1").arg(site), this);
+    m_siteZone->setObjectName(QStringLiteral("chkSiteZone"));
+    // Without a site there is nothing to keep the zone for.
+    m_siteZone->setVisible(!site.isEmpty());
+
+    auto *grid = static_cast<QGridLayout *>(layout());
+    auto *label = new QLabel(QStringLiteral("Time zone"), this);
+    label->setObjectName(QStringLiteral("lblCloseZone"));
+    label->setBuddy(m_zone);
+    grid->addWidget(label, 2, 0);
+    grid->addWidget(m_zone, 2, 1, 1, 2);
+    grid->addWidget(m_siteZone, 3, 0, 1, 3);
+
+    if (entered.isZoned() && entered.siteWall.date.isValid()) {
+        m_calendar->setSelectedDate(entered.siteWall.date);
+        m_time->setText(DateText::timeOfDay(entered.siteWall.time));
+    }
+}
+
+std::optional<QString> DatePicker::chosenZone() const
+{
+    const QString text = m_zone->currentText().trimmed();
+    if (text.isEmpty() || text.compare(LocalTime, Qt::CaseInsensitive) == 0)
+        return QString();
+    // Case aside, only a zone of the list.
+    const int index = m_zone->findText(text, Qt::MatchFixedString);
+    if (index <= 0)
+        return std::nullopt;
+    return m_zone->itemText(index);
+}
+
+void openDatePicker(const QString &windowName, QLineEdit *target, QWidget *owner, bool reportPresetFailure,
+                    const std::function<void(DatePicker &)> &prepare)
 {
     DatePicker *picker = DatePicker::create(windowName, target, owner);
     if (!picker)
@@ -134,6 +210,8 @@ void openDatePicker(const QString &windowName, QLineEdit *target, QWidget *owner
         return;
     }
     steps.drop();
+    if (prepare)
+        prepare(*picker);
     picker->exec();
 }
 

@@ -1,8 +1,15 @@
 #pragma once
 
+#include "alarms/CloseZones.h"
+
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -32,6 +39,20 @@ public:
     // "Done!"
     void done();
 
+    // For a buying auction's close, which may be entered as its site shows
+    // it: offers "Local time", the zone of `site` (`siteZone`, when it has
+    // one) and every zone, presets `entered` (its date and time too, when
+    // it has them), and offers to keep the chosen zone for the site. With a
+    // zone chosen, "Done!" takes the typed date and time as the site's and
+    // writes the local time into the box.
+    void offerZones(const QString &site, const QString &siteZone, const CloseZones::Entered &entered);
+
+Q_SIGNALS:
+    // "Done!" with zones offered, before the box is written: the close as
+    // entered (no zone: local time), and whether the zone is to be the
+    // site's for every auction.
+    void zoneChosen(const gavelry::CloseZones::Entered &entered, bool forEverySiteAuction);
+
 private:
     DatePicker(const QString &windowName, const QString &caption, Kind kind, QLineEdit *target, QWidget *parent);
 
@@ -40,11 +61,18 @@ private:
     QCalendarWidget *m_calendar;
     QLineEdit *m_time = nullptr;
     QPushButton *m_done;
+    QComboBox *m_zone = nullptr;
+    QCheckBox *m_siteZone = nullptr;
+
+    // The zone typed or picked: empty for local time, none when unknown.
+    std::optional<QString> chosenZone() const;
 };
 
 // Opens the named picker for `target` modally. A failing preset is reported
 // and the picker is not shown when `reportPresetFailure` is set; otherwise
-// the picker shows with what could be preset.
-void openDatePicker(const QString &windowName, QLineEdit *target, QWidget *owner, bool reportPresetFailure = true);
+// the picker shows with what could be preset. `prepare` runs after the
+// preset, before the picker shows.
+void openDatePicker(const QString &windowName, QLineEdit *target, QWidget *owner, bool reportPresetFailure = true,
+                    const std::function<void(DatePicker &)> &prepare = {});
 
 } // namespace gavelry

@@ -1,6 +1,7 @@
 #include "Startup.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
+#include "alarms/LocalCloseDates.h"
 #include "core/backup/BackupJob.h"
 #include "core/backup/BackupStore.h"
 #include "core/db/Database.h"
@@ -126,6 +127,12 @@ MainWindow *startUp()
         context.databaseHandle = database;
         if (context.databaseHandle->isReadOnly())
             showMessage(readOnlyDatabaseText(databaseFile), MsgIcon::Exclamation);
+        // Closes entered in a site's zone, as wall times of the zone the
+        // computer is in now (it may have travelled since the last run). A
+        // failure is shown, but the program can do without.
+        StepTrap closeDates;
+        closeDates.run([&] { LocalCloseDates::refresh(*database, QTimeZone::systemTimeZone()); });
+        closeDates.report();
 
         context.helpFile = AppContext::appFile(QStringLiteral("Using.hlp"));
         loadPreferences();

@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTimeZone>
 #include <QtTest>
 
 using namespace gavelry;
@@ -182,6 +184,68 @@ QStringList emptyBoxTexts(const BuyingView &view)
     return texts;
 }
 
+
+// The buying view over auctions of sites in other time zones (the tests'
+// own zone is New York's).
+struct ZoneFixture : Fixture
+{
+    void addAuction(const QString &id, const QString &site)
+    {
+        insert(QStringLiteral("buying"), {{QStringLiteral("ID"), Value(id)},
+                                          {QStringLiteral("Auctioneer"), Value(site)},
+                                          {QStringLiteral("Close Date"), Value("2026-12-01 20:00:00")}});
+    }
+
+    // Runs `action` in a view over every auction, in the order stored.
+    void inView(const std::function<void(BuyingView &)> &action)
+    {
+        BuyingView view;
+        view.datPrimaryRS()->setRecordset(db->openRecordSet(QStringLiteral("SELECT * FROM buying ORDER BY rowid")));
+        QVERIFY(showModal(view, [&] { action(view); }));
+    }
+
+    // Opens the close date picker with the view's button and runs `action` in it.
+    void pickClose(BuyingView &view, std::function<void(QDialog *)> action)
+    {
+        bool ran = false;
+        whenShown(QStringLiteral("frmCloseCalendar"), std::move(action), &ran);
+        click(&view, QStringLiteral("Command2"));
+        QVERIFY(ran);
+    }
+
+    QStringList rowTexts(const QString &sql)
+    {
+        QStringList texts;
+        for (const auto &row : rows(sql)) {
+            QStringList cells;
+            for (const Value &v : row)
+                cells.append(v.isNull() ? QStringLiteral("<null>")
+                             : v.kind() == Value::Kind::DateTime ? DateText::stored(v.toWallClock())
+                                                                 : v.displayText());
+            texts.append(cells.join(u'|'));
+        }
+        return texts;
+    }
+
+    QStringList closeDates() { return rowTexts(QStringLiteral("SELECT [Close Date] FROM buying ORDER BY rowid")); }
+    QStringList alarmRows()
+    {
+        return rowTexts(QStringLiteral(
+            "SELECT [ID], [Close Zone], [Zone Close Date], [Alarm2], [Alarm3] FROM buyingAlarms ORDER BY [ID]"));
+    }
+    QStringList siteZones() { return rowTexts(QStringLiteral("SELECT [Auctioneer], [Zone] FROM siteZones")); }
+};
+
+QComboBox *zoneBox(QDialog *picker)
+{
+    return picker->findChild<QComboBox *>(QStringLiteral("cboCloseZone"));
+}
+
+void setClose(QDialog *picker, const QDate &date, const QString &time)
+{
+    picker->findChild<QCalendarWidget *>(QStringLiteral("Calendar1"))->setSelectedDate(date);
+    retype(picker->findChild<QLineEdit *>(QStringLiteral("Text1")), time);
+}
 
 // Notes each window of one name that is shown, and closes it at once; for
 // cases in which that window must not come up.
@@ -1423,6 +1487,196 @@ private Q_SLOTS:
         }));
         QCOMPARE(f.platform->messageTexts(), QStringList());
         QCOMPARE(f.rows(QStringLiteral("SELECT [%1] FROM buying").arg(column))[0][0].toDateTime(), stored);
+    }
+
+    // ---- Close in the site's time zone --------------------------------------
+
+    // A close typed as the site shows it, in its zone: the box and
+    // [Close Date] get the local time (New York here), buyingAlarms the zone
+    // and the site's time, keeping the row's further warnings. Shown again,
+    // the view shows the site's time and the picker opens on it.
+    void closeInTheSiteZone_data()
+    {
+        QTest::addColumn<QString>("zone"); // as typed into the zone box
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<bool>("alarmRow"); // a buyingAlarms row with further warnings first
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("localClose");
+        QTest::addColumn<QString>("stored"); // buyingAlarms: zone | site's time | Alarm2 | Alarm3
+        QTest::addColumn<QString>("siteTime");
+        QTest::newRow("Los Angeles, next day in New York")
+            << "America/Los_Angeles" << QDate(2026, 12, 15) << "10:00 PM" << false << "12/16/2026 1:00:00 AM"
+            << "2026-12-16 01:00:00" << "America/Los_Angeles|2026-12-15 22:00:00|<null>|<null>"
+            << "Site time: 12/15/2026 10:00 PM (America/Los_Angeles)";
+        QTest::newRow("Berlin still on CET, New York on EDT, warnings kept")
+            << "Europe/Berlin" << QDate(2026, 3, 20) << "20:00" << true << "3/20/2026 3:00:00 PM"
+            << "2026-03-20 15:00:00" << "Europe/Berlin|2026-03-20 20:00:00|30|5"
+            << "Site time: 3/20/2026 8:00 PM (Europe/Berlin)";
+        QTest::newRow("Kolkata, typed in small letters")
+            << "asia/kolkata" << QDate(2026, 12, 15) << "10:00 PM" << true << "12/15/2026 11:30:00 AM"
+            << "2026-12-15 11:30:00" << "Asia/Kolkata|2026-12-15 22:00:00|30|5"
+            << "Site time: 12/15/2026 10:00 PM (Asia/Kolkata)";
+        QTest::newRow("hour the site's clocks skip")
+            << "America/Los_Angeles" << QDate(2026, 3, 8) << "2:30 AM" << false << "3/8/2026 6:30:00 AM"
+            << "2026-03-08 06:30:00" << "America/Los_Angeles|2026-03-08 02:30:00|<null>|<null>"
+            << "Site time: 3/8/2026 2:30 AM (America/Los_Angeles)";
+    }
+
+    void closeInTheSiteZone()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QDate, date);
+        QFETCH(QString, time);
+        QFETCH(bool, alarmRow);
+        QFETCH(QString, box);
+        QFETCH(QString, localClose);
+        QFETCH(QString, stored);
+        QFETCH(QString, siteTime);
+        ZoneFixture f;
+        f.addAuction(QStringLiteral("Z1"), QStringLiteral("eBay"));
+        if (alarmRow)
+            f.insert(QStringLiteral("buyingAlarms"), {{QStringLiteral("ID"), Value("Z1")},
+                                                      {QStringLiteral("Alarm2"), Value(30)},
+                                                      {QStringLiteral("Alarm3"), Value(5)}});
+
+        f.inView([&](BuyingView &view) {
+            QCOMPARE(view.lblZoneClose->text(), QString());
+            f.pickClose(view, [&](QDialog *d) {
+                QCOMPARE(zoneBox(d)->currentText(), QStringLiteral("Local time"));
+                setClose(d, date, time);
+                zoneBox(d)->setEditText(zone);
+                click(d, QStringLiteral("Command1"));
+                QVERIFY(!d->isVisible());
+            });
+            QCOMPARE(view.closeDateTimeTB->text(), box);
+            QCOMPARE(view.lblZoneClose->text(), siteTime);
+            click(&view, QStringLiteral("cmdUpdate"));
+        });
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+        QCOMPARE(f.closeDates(), QStringList{localClose});
+        QCOMPARE(f.alarmRows(), QStringList{QStringLiteral("Z1|") + stored});
+
+        const QString storedZone = stored.section(u'|', 0, 0);
+        f.inView([&](BuyingView &view) {
+            QCOMPARE(view.lblZoneClose->text(), siteTime);
+            f.pickClose(view, [&](QDialog *d) {
+                QCOMPARE(zoneBox(d)->currentText(), storedZone);
+                QCOMPARE(d->findChild<QCalendarWidget *>(QStringLiteral("Calendar1"))->selectedDate(), date);
+                QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("Text1"))->text(),
+                         DateText::timeOfDay(*DateText::parseTime(time)));
+                d->close();
+            });
+            click(&view, QStringLiteral("cmdClose"));
+        });
+        QCOMPARE(f.closeDates(), QStringList{localClose});
+        QCOMPARE(f.alarmRows(), QStringList{QStringLiteral("Z1|") + stored});
+    }
+
+    // "Use this zone for every auction of <site>" keeps the zone for the
+    // site; a new auction of that site then starts in it, while an existing
+    // auction without a zone stays local time whatever is edited.
+    void siteZoneOfferedAndStored()
+    {
+        ZoneFixture f;
+        f.addAuction(QStringLiteral("A1"), QStringLiteral("eBay"));
+        f.addAuction(QStringLiteral("A2"), QStringLiteral("eBay"));
+
+        f.inView([&](BuyingView &view) {
+            f.pickClose(view, [&](QDialog *d) {
+                auto *forSite = d->findChild<QCheckBox *>(QStringLiteral("chkSiteZone"));
+                QVERIFY(forSite && forSite->isVisible());
+                QCOMPARE(forSite->text(), QStringLiteral("Use this zone for every auction of eBay"));
+                // No site zone yet: every zone follows local time.
+                QCOMPARE(zoneBox(d)->itemText(1), QString::fromLatin1(QTimeZone::availableTimeZoneIds().first()));
+                setClose(d, QDate(2026, 12, 15), QStringLiteral("10:00 PM"));
+                zoneBox(d)->setEditText(QStringLiteral("America/Los_Angeles"));
+                forSite->setChecked(true);
+                click(d, QStringLiteral("Command1"));
+            });
+            click(&view, QStringLiteral("cmdUpdate"));
+        });
+        QCOMPARE(f.siteZones(), QStringList{QStringLiteral("eBay|America/Los_Angeles")});
+
+        f.inView([&](BuyingView &view) {
+            // A2, zoneless: offered the site's zone, but not in it.
+            view.datPrimaryRS()->navigate(RecordAction::MoveLast);
+            QCOMPARE(view.idTB->text(), QStringLiteral("A2"));
+            QCOMPARE(view.lblZoneClose->text(), QString());
+            f.pickClose(view, [&](QDialog *d) {
+                QCOMPARE(zoneBox(d)->currentText(), QStringLiteral("Local time"));
+                QCOMPARE(zoneBox(d)->itemText(1), QStringLiteral("America/Los_Angeles"));
+                setClose(d, QDate(2026, 12, 20), QStringLiteral("9:00 PM"));
+                click(d, QStringLiteral("Command1"));
+            });
+            retype(view.itemTB, QStringLiteral("Edited"));
+            click(&view, QStringLiteral("cmdUpdate"));
+        });
+        QCOMPARE(f.closeDates(), (QStringList{"2026-12-16 01:00:00", "2026-12-20 21:00:00"}));
+        QCOMPARE(f.alarmRows(), QStringList{QStringLiteral("A1|America/Los_Angeles|2026-12-15 22:00:00|<null>|<null>")});
+
+        f.inView([&](BuyingView &view) {
+            click(&view, QStringLiteral("cmdAdd"));
+            QTest::keyClicks(view.idTB, QStringLiteral("N1"));
+            QTest::keyClicks(view.Text7, QStringLiteral("EBAY"));
+            f.pickClose(view, [&](QDialog *d) {
+                QCOMPARE(zoneBox(d)->currentText(), QStringLiteral("America/Los_Angeles"));
+                setClose(d, QDate(2026, 12, 24), QStringLiteral("6:00 PM"));
+                click(d, QStringLiteral("Command1"));
+            });
+            QCOMPARE(view.closeDateTimeTB->text(), QStringLiteral("12/24/2026 9:00:00 PM"));
+            click(&view, QStringLiteral("cmdUpdate"));
+        });
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+        QCOMPARE(f.alarmRows(), (QStringList{"A1|America/Los_Angeles|2026-12-15 22:00:00|<null>|<null>",
+                                             "N1|America/Los_Angeles|2026-12-24 18:00:00|<null>|<null>"}));
+    }
+
+    // A zone no list holds is refused and the picker stays open. A new
+    // zone with the same local time changes no box: the zone alone is saved
+    // when the view closes. Back to local time, the zone goes, the further
+    // warnings stay.
+    void zoneChangesSaved()
+    {
+        ZoneFixture f;
+        f.addAuction(QStringLiteral("Z1"), QStringLiteral("eBay"));
+        f.insert(QStringLiteral("buyingAlarms"), {{QStringLiteral("ID"), Value("Z1")},
+                                                  {QStringLiteral("Close Zone"), Value("America/Los_Angeles")},
+                                                  {QStringLiteral("Zone Close Date"), Value("2026-12-15 22:00:00")},
+                                                  {QStringLiteral("Alarm2"), Value(30)}});
+        f.db->execute(QStringLiteral("UPDATE buying SET [Close Date] = '2026-12-16 01:00:00'"));
+
+        f.inView([&](BuyingView &view) {
+            f.pickClose(view, [&](QDialog *d) {
+                QCOMPARE(zoneBox(d)->currentText(), QStringLiteral("America/Los_Angeles"));
+                zoneBox(d)->setEditText(QStringLiteral("Mars/Olympus_Mons"));
+                click(d, QStringLiteral("Command1"));
+                QVERIFY(d->isVisible());
+                QCOMPARE(f.platform->messageTexts(), QStringList{QStringLiteral("Error: Invalid Time Zone")});
+                // Midnight in Chicago is 1 AM in New York, as before.
+                setClose(d, QDate(2026, 12, 16), QStringLiteral("12:00 AM"));
+                zoneBox(d)->setEditText(QStringLiteral("America/Chicago"));
+                click(d, QStringLiteral("Command1"));
+                QVERIFY(!d->isVisible());
+            });
+            QCOMPARE(view.closeDateTimeTB->text(), QStringLiteral("12/16/2026 1:00:00 AM"));
+            QVERIFY(!view.datPrimaryRS()->isDirty());
+            click(&view, QStringLiteral("cmdClose"));
+        });
+        QCOMPARE(f.alarmRows(), QStringList{QStringLiteral("Z1|America/Chicago|2026-12-16 00:00:00|30|<null>")});
+
+        f.inView([&](BuyingView &view) {
+            f.pickClose(view, [&](QDialog *d) {
+                setClose(d, QDate(2026, 12, 16), QStringLiteral("9:00 AM"));
+                zoneBox(d)->setCurrentIndex(0);
+                click(d, QStringLiteral("Command1"));
+            });
+            QCOMPARE(view.lblZoneClose->text(), QString());
+            click(&view, QStringLiteral("cmdUpdate"));
+        });
+        QCOMPARE(f.closeDates(), QStringList{QStringLiteral("2026-12-16 09:00:00")});
+        QCOMPARE(f.alarmRows(), QStringList{QStringLiteral("Z1|<null>|<null>|30|<null>")});
+        QCOMPARE(f.platform->messageTexts(), QStringList{QStringLiteral("Error: Invalid Time Zone")});
     }
 
     // ---- Alarm options -----------------------------------------------------

@@ -504,6 +504,40 @@ private Q_SLOTS:
         QCOMPARE(main->dataSource(2)->recordset()->field(QStringLiteral("ID")).toText(), QStringLiteral("0042"));
     }
 
+    // The computer has moved since the last run (London then, New York
+    // now): an auction entered in its site's zone gets its local close
+    // worked out again before the lists read it; one in local time keeps
+    // its close.
+    void startUpWorksOutZonedClosesInTheComputersZone()
+    {
+        TestAppFolder folder;
+        {
+            Database::OpenOptions options;
+            options.password = QString::fromLatin1(TestAppFolder::Password);
+            auto db = Database::open(folder.databasePath(), options);
+            db->executeScript(QStringLiteral(
+                "UPDATE userinfo SET [LocalZone] = 'Europe/London';\n"
+                "INSERT INTO buying ([ID], [Close Date]) VALUES ('LA', '2026-12-16 06:00:00');\n"
+                "INSERT INTO buying ([ID], [Close Date]) VALUES ('HERE', '2026-12-16 06:00:00');\n"
+                "INSERT INTO buyingAlarms ([ID], [Close Zone], [Zone Close Date]) "
+                "VALUES ('LA', 'America/Los_Angeles', '2026-12-15 22:00:00');\n"));
+        }
+        AppContext::setAppFolder(folder.path());
+
+        QPointer<MainWindow> main = startUp();
+
+        QVERIFY(main);
+        QCOMPARE(m_platform->messageTexts(), QStringList());
+        const auto rows = AppContext::instance().databaseHandle->openRecordSet(
+            QStringLiteral("SELECT [ID], [Close Date] FROM buying ORDER BY [ID]"), RecordSetType::Snapshot)->getRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(DateText::stored(rows[0][1].toWallClock()), QStringLiteral("2026-12-16 06:00:00")); // HERE
+        QCOMPARE(DateText::stored(rows[1][1].toWallClock()), QStringLiteral("2026-12-16 01:00:00")); // LA
+        QCOMPARE(AppContext::instance().databaseHandle->openRecordSet(QStringLiteral("SELECT [LocalZone] FROM userinfo"))
+                     ->field(0).toText(),
+                 QStringLiteral("America/New_York"));
+    }
+
     // A folder laid out by an earlier build, keyed with the template
     // password anyone could read, is moved to a password of its own at
     // start-up, with nothing asked; the user is told where it is kept.

@@ -2,6 +2,7 @@
 #include "core/errors/RuntimeError.h"
 #include "core/platform/Platform.h"
 
+#include <QScopedValueRollback>
 #include <QVariant>
 
 namespace gavelry {
@@ -50,6 +51,12 @@ void RecordSource::setRecordset(std::shared_ptr<RecordSet> recordset)
     }
     Q_EMIT recordsetChanged();
     onCurrentChanged();
+}
+
+void RecordSource::setCompanion(std::unique_ptr<RowCompanion> companion)
+{
+    m_companion = std::move(companion);
+    m_companion->load();
 }
 
 void RecordSource::bind(QObject *control, const QString &column)
@@ -114,6 +121,8 @@ void RecordSource::updateControls()
         }
         showInControl(binding, text);
     }
+    if (m_companion && !m_savingRow)
+        m_companion->load();
     Q_EMIT controlsUpdated();
 }
 
@@ -141,6 +150,8 @@ bool RecordSource::isDirty() const
 
 bool RecordSource::isEdited() const
 {
+    if (m_companion && m_companion->isPending())
+        return true;
     for (int i : dirtyBindings()) {
         if (controlText(m_bindings[i]) != m_bindings[i].presetText)
             return true;
@@ -185,8 +196,11 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
         return;
     const QVector<int> dirty = dirtyBindings();
     const bool adding = m_recordset->editMode() == EditMode::Adding;
-    if (dirty.isEmpty() && !(adding && explicitUpdate))
+    if (dirty.isEmpty() && !(adding && explicitUpdate)) {
+        if (!adding)
+            saveCompanion();
         return;
+    }
     if (!adding) {
         if (m_recordset->absolutePosition() < 0)
             raise(ErrorCode::NoCurrentRecord);
@@ -198,6 +212,7 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
     try {
         for (int i : dirty)
             saveControl(m_bindings[i]);
+        const QScopedValueRollback saving(m_savingRow, true);
         m_recordset->update();
     } catch (const RuntimeError &) {
         if (m_recordset->editMode() == EditMode::Editing)
@@ -206,6 +221,15 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
             m_recordset->clearFields();
         throw;
     }
+    saveCompanion();
+}
+
+// A failed write leaves the companion's change pending: the next save of
+// the row tries it again.
+void RecordSource::saveCompanion()
+{
+    if (m_companion && m_companion->isPending() && m_recordset->absolutePosition() >= 0)
+        m_companion->save();
 }
 
 // A box whose text does not convert is named as the user knows it, by its

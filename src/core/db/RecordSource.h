@@ -13,6 +13,22 @@ namespace gavelry {
 
 struct RuntimeError;
 
+// What a view keeps of the current row in a table of its own: saved with
+// the row, right after it, and on its own when nothing else of the row
+// changed.
+class RowCompanion
+{
+public:
+    virtual ~RowCompanion() = default;
+    // True while it holds a change not yet saved.
+    virtual bool isPending() const = 0;
+    // Writes the change for the current row, which is saved.
+    virtual void save() = 0;
+    // Takes up what belongs to the row the bound controls show again
+    // (nothing for a new one); a pending change is given up.
+    virtual void load() = 0;
+};
+
 // The data control: a record set, the controls bound to its columns and the
 // events the views rely on. Non-visual; a navigator bar may show it.
 //
@@ -50,6 +66,8 @@ public:
     void setRecordset(std::shared_ptr<RecordSet> recordset);
 
     void bind(QObject *control, const QString &column);
+    // Keeps `companion` with the rows from now on.
+    void setCompanion(std::unique_ptr<RowCompanion> companion);
     // Puts a text the program proposes into a bound control (a default
     // amount, the user's location). It is written with the row like a typed
     // text, but on its own it is no reason to write: a row the user did not
@@ -102,6 +120,7 @@ private:
 
     void recordSetWillAct(RecordAction action) override;
     void savePendingEdits(bool explicitUpdate);
+    void saveCompanion();
     void saveControl(const Binding &binding);
     QVector<int> dirtyBindings() const;
     void onCurrentChanged();
@@ -114,6 +133,10 @@ private:
     RecordSetType m_type = RecordSetType::Dynaset;
     std::shared_ptr<RecordSet> m_recordset;
     QVector<Binding> m_bindings;
+    std::unique_ptr<RowCompanion> m_companion;
+    // The row's own write is under way: showing it again must not make the
+    // companion give up what it is about to save.
+    bool m_savingRow = false;
 };
 
 } // namespace gavelry
