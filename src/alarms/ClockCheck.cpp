@@ -126,7 +126,8 @@ void ClockCheck::poll()
     }
     bool armed = false;
     try {
-        armed = alarmArmed(now);
+        // Ahead by the servers' time, as the monitor counts it.
+        armed = alarmArmed(ServerClock::instance().correctedNow());
     } catch (const RuntimeError &) {
         // Nobody asked for this check: no message for it. The next poll
         // asks again.

@@ -164,18 +164,23 @@ void ClockCheckTest::checksByItselfWhileAnAlarmIsArmed_data()
 {
     QTest::addColumn<QStringList>("auctions"); // "armed|off" ":" "ahead|past"
     QTest::addColumn<bool>("held");
+    QTest::addColumn<qint64>("clockBehindMs");
     QTest::addColumn<bool>("checks");
-    QTest::newRow("an armed alarm ahead") << QStringList{"off:ahead", "armed:ahead"} << false << true;
-    QTest::newRow("no auctions") << QStringList{} << false << false;
-    QTest::newRow("alarm off") << QStringList{"off:ahead"} << false << false;
-    QTest::newRow("armed, but closed already") << QStringList{"armed:past"} << false << false;
-    QTest::newRow("a restore holds the database") << QStringList{"armed:ahead"} << true << false;
+    QTest::newRow("an armed alarm ahead") << QStringList{"off:ahead", "armed:ahead"} << false << qint64(0) << true;
+    QTest::newRow("no auctions") << QStringList{} << false << qint64(0) << false;
+    QTest::newRow("alarm off") << QStringList{"off:ahead"} << false << qint64(0) << false;
+    QTest::newRow("armed, but closed already") << QStringList{"armed:past"} << false << qint64(0) << false;
+    // A minute ahead by this computer's clock, past by the servers'.
+    QTest::newRow("armed, closed by the servers' time")
+        << QStringList{"armed:ahead"} << false << qint64(120'000) << false;
+    QTest::newRow("a restore holds the database") << QStringList{"armed:ahead"} << true << qint64(0) << false;
 }
 
 void ClockCheckTest::checksByItselfWhileAnAlarmIsArmed()
 {
     QFETCH(QStringList, auctions);
     QFETCH(bool, held);
+    QFETCH(qint64, clockBehindMs);
     QFETCH(bool, checks);
     test::TestAppFolder folder;
     const auto db = folder.openAsApplication();
@@ -187,6 +192,8 @@ void ClockCheckTest::checksByItselfWhileAnAlarmIsArmed()
         addBuying(*db, QString::number(i), now.addSecs(how[1] == QLatin1String("ahead") ? 60 : -60),
                   how[0] == QLatin1String("armed"));
     }
+    if (clockBehindMs != 0)
+        ServerClock::instance().record({clockBehindMs, now.toUTC(), QStringLiteral("www.example.com")});
     std::optional<HoldStill::Scope> hold;
     if (held)
         hold.emplace();
