@@ -35,8 +35,9 @@ ClockCheck::ClockCheck(QObject *parent)
 QString ClockCheck::address()
 {
     const QString own = firstText(QStringLiteral("SELECT COALESCE([ClockCheckURL], '') FROM userinfo"));
+    // A host name alone is as good as an address: asked over https.
     if (!own.isEmpty())
-        return own;
+        return own.contains(QLatin1String("://")) ? own : QStringLiteral("https://") + own;
     // The site's sell page may sit on a host of its own; its root answers
     // for the whole site's clock all the same.
     const QUrl site(firstText(QStringLiteral("SELECT COALESCE([startScreenURL], '') FROM EbayData")));

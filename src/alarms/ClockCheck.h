@@ -18,8 +18,8 @@ namespace gavelry {
 // other response the program gets keeps up to date as well; the check only
 // makes sure that there is a fresh one while alarms are armed.
 //
-// The address asked is the user's own (userinfo [ClockCheckURL]) when he
-// set one, else the auction site he sells on (the scheme and host of
+// The address asked is the user's own (userinfo [ClockCheckURL], a host
+// name alone meaning its https root) when he set one, else the auction site he sells on (the scheme and host of
 // EbayData [startScreenURL]).
 class ClockCheck : public QObject
 {

@@ -119,6 +119,7 @@ void ClockCheckTest::checkAsksTheUsersAddressElseTheSite_data()
     row("not a web address", "ftp://127.0.0.1/", "%behind%", false, "Invalid address", "ftp://127.0.0.1/", 0);
     row("a server that tells no time", "%silent%", "%behind%", false, "127.0.0.1 did not tell its time", "%silent%", 0);
     row("no server there", "http://127.0.0.1:1/", "%behind%", false, "127.0.0.1", "http://127.0.0.1:1/", 0);
+    row("a host name alone, asked over https", "127.0.0.1:1", "%behind%", false, "127.0.0.1", "https://127.0.0.1:1", 0);
 }
 
 void ClockCheckTest::checkAsksTheUsersAddressElseTheSite()
