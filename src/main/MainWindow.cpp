@@ -1,12 +1,14 @@
 #include "MainWindow.h"
 #include "Commands.h"
 #include "alarms/AlarmMonitor.h"
+#include "alarms/ClockCheck.h"
 #include "auctions/BuyingView.h"
 #include "auctions/SellingView.h"
 #include "auctions/UserLocation.h"
 #include "core/db/RecordSource.h"
 #include "core/errors/ErrorTrap.h"
 #include "core/platform/Clock.h"
+#include "core/platform/ServerClock.h"
 #include "core/platform/UserSettings.h"
 #include "core/settings/AppContext.h"
 #include "core/ui/grid/DataGrid.h"
@@ -66,6 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_timer1->setInterval(AlarmIntervalMs);
     m_monitor = new AlarmMonitor(this);
     connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
+    m_clockCheck = new ClockCheck(this);
 
     m_crystalReport1 = new ReportEngine(this);
     m_commands = new Commands(this);
@@ -124,6 +127,22 @@ void MainWindow::buildStatusBar()
     connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::updateClockPanels);
     m_clockTimer->start();
     updateClockPanels();
+
+    // Shown only while the computer's clock is off.
+    m_clockCheckLabel = new StatusLabel;
+    m_clockCheckLabel->setObjectName(QStringLiteral("lblClockCheck"));
+    bar->addWidget(m_clockCheckLabel, 2);
+    connect(&ServerClock::instance(), &ServerClock::changed, this, &MainWindow::updateClockCheckLabel);
+    updateClockCheckLabel();
+}
+
+void MainWindow::updateClockCheckLabel()
+{
+    const ServerClock &clock = ServerClock::instance();
+    const auto reading = clock.last();
+    const bool off = reading && clock.isOff();
+    m_clockCheckLabel->setText(off ? ClockCheck::warningText(*reading) : QString());
+    m_clockCheckLabel->setVisible(off);
 }
 
 void MainWindow::updateClockPanels()
@@ -184,6 +203,7 @@ void MainWindow::load()
         m_sources[9]->setRecordSource(QStringLiteral("SELECT * FROM shippingLinks"));
     });
     m_timer1->start();
+    m_clockCheck->startDaily();
     openSources();
 }
 

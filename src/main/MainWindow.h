@@ -13,6 +13,7 @@ class QTimer;
 namespace gavelry {
 
 class AlarmMonitor;
+class ClockCheck;
 class Commands;
 class DataGrid;
 class RecordSource;
@@ -36,6 +37,7 @@ public:
     DataGrid *grid(int number) const;
     QTimer *timer1() const { return m_timer1; }
     AlarmMonitor *alarmMonitor() const { return m_monitor; }
+    ClockCheck *clockCheck() const { return m_clockCheck; }
     Commands *commands() const { return m_commands; }
     // CrystalReport1, the report engine the report procedures drive.
     ReportEngine *crystalReport1() const { return m_crystalReport1; }
@@ -78,6 +80,7 @@ private:
     void layoutLists();
     void requeryOnActivation();
     void updateClockPanels();
+    void updateClockCheckLabel();
     void openBuyingView(RecordSource *source);
     void openSellingView(RecordSource *source, DetailOrigin origin);
     void runReport(const QString &definitionFile);
@@ -93,6 +96,8 @@ private:
     QLabel *m_statusPanel = nullptr;
     QLabel *m_datePanel = nullptr;
     QLabel *m_timePanel = nullptr;
+    ClockCheck *m_clockCheck = nullptr;
+    QLabel *m_clockCheckLabel = nullptr;
     bool m_statusBarShown = true;
 
     bool m_requeryRunning = false;

@@ -44,6 +44,16 @@ QString HttpClient::stateString() const
 
 void HttpClient::getDoc(const QString &url)
 {
+    start(url, HttpTransfer::Method::Get);
+}
+
+void HttpClient::head(const QString &url)
+{
+    start(url, HttpTransfer::Method::Head);
+}
+
+void HttpClient::start(const QString &url, HttpTransfer::Method method)
+{
     if (isRunning())
         raise(AlreadyFetching, QStringLiteral("A document is being fetched already"));
     const QUrl address(url, QUrl::StrictMode);
@@ -55,7 +65,7 @@ void HttpClient::getDoc(const QString &url)
     // An earlier transfer's events stop here, even when one of them is
     // being handled right now (a message box shown from it lets the user
     // start again).
-    m_transfer.reset(new HttpTransfer(address.toEncoded(), scheme == QLatin1String("https"), m_maxBody));
+    m_transfer.reset(new HttpTransfer(address.toEncoded(), scheme == QLatin1String("https"), m_maxBody, method));
     m_transfer->setLimits(m_limits);
     if (!m_caFile.isEmpty())
         curl_easy_setopt(m_transfer->handle(), CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
@@ -73,6 +83,7 @@ void HttpClient::getDoc(const QString &url)
     m_document.clear();
     m_encoding.clear();
     m_error.clear();
+    m_clockReading.reset();
     // Told before anything libcurl reports for this transfer.
     const QString host = address.host();
     m_transfer->post([this, host] {
@@ -113,6 +124,7 @@ void HttpClient::received(qint64 bytes, qint64 total)
 
 void HttpClient::finish(int code, const QString &description)
 {
+    m_clockReading = m_transfer->clockReading();
     if (code != CURLE_OK) {
         m_received = 0;
         m_error = code == CURLE_FILESIZE_EXCEEDED || m_transfer->tooLarge() ? tooLargeText() : description;

@@ -32,6 +32,10 @@ public:
     // the address cannot be fetched at all (empty, malformed, not http or
     // https) or a transfer is already running.
     void getDoc(const QString &url);
+    // Asks `url` with a HEAD request: the same checks and events as
+    // getDoc(), without a document. Used for what the headers tell (the
+    // server's Date).
+    void head(const QString &url);
     // Ends a running transfer; no further events are delivered for it.
     void abort();
     bool isRunning() const;
@@ -51,6 +55,9 @@ public:
     QString encoding() const { return m_encoding; }
     // Why the last transfer failed.
     QString errorString() const { return m_error; }
+    // The clock reading from the last transfer's last response that told
+    // its Date (a failed one's too); valid after Ended or Aborted.
+    std::optional<ServerClock::Reading> clockReading() const { return m_clockReading; }
 
     // For the CA file a test trusts; empty uses the system's store.
     void setCaFile(const QString &path) { m_caFile = path; }
@@ -69,6 +76,7 @@ Q_SIGNALS:
     void documentOutput(int transferState);
 
 private:
+    void start(const QString &url, HttpTransfer::Method method);
     void received(qint64 bytes, qint64 total);
     void headerLine(const QByteArray &line);
     void finish(int code, const QString &description);
@@ -86,6 +94,7 @@ private:
     QString m_document;
     QString m_encoding;
     QString m_error;
+    std::optional<ServerClock::Reading> m_clockReading;
     QString m_caFile;
     qint64 m_maxBody = DefaultMaxBody;
     TransferLimits m_limits{.lowSpeedBytes = 1, .lowSpeedSeconds = 60, .totalSeconds = 300};

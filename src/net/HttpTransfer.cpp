@@ -1,8 +1,10 @@
 #include "HttpTransfer.h"
 
+#include <QUrl>
+
 namespace gavelry {
 
-HttpTransfer::HttpTransfer(const QByteArray &url, bool secure, qint64 maxBody)
+HttpTransfer::HttpTransfer(const QByteArray &url, bool secure, qint64 maxBody, Method method)
     : m_maxBody(maxBody)
 {
     CURL *curl = handle();
@@ -25,6 +27,14 @@ HttpTransfer::HttpTransfer(const QByteArray &url, bool secure, qint64 maxBody)
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HttpTransfer::onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &HttpTransfer::onRequestReady);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
+    if (method == Method::Head) {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        // No body comes, so the length a page announces is no reason to
+        // refuse it.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(0));
+    }
 }
 
 void HttpTransfer::finishing()
@@ -39,8 +49,54 @@ void HttpTransfer::finishing()
 
 size_t HttpTransfer::onHeader(char *data, size_t size, size_t count, void *self)
 {
-    Q_EMIT static_cast<HttpTransfer *>(self)->headerLine(QByteArray(data, qsizetype(size * count)));
+    auto *transfer = static_cast<HttpTransfer *>(self);
+    const QByteArray line(data, qsizetype(size * count));
+    transfer->readClock(line);
+    Q_EMIT transfer->headerLine(line);
     return size * count;
+}
+
+// Called once the connection is up (TLS included) and the request is about
+// to go out, for every request of a redirect chain: the round trip a Date is
+// placed in is the request's own, without the connecting before it.
+int HttpTransfer::onRequestReady(void *self, char *, char *, int, int)
+{
+    static_cast<HttpTransfer *>(self)->m_requestSent = QDateTime::currentDateTimeUtc();
+    return CURL_PREREQFUNC_OK;
+}
+
+// Each response (a redirect's too) gives a clock reading when its headers
+// are complete. The local clock is the computer's own, not Clock::now(),
+// which tests fix: the reading is the real difference between the two.
+void HttpTransfer::readClock(const QByteArray &line)
+{
+    const QByteArray text = line.trimmed();
+    if (text.startsWith("HTTP/")) {
+        m_responseBegan = QDateTime::currentDateTimeUtc();
+        m_date.clear();
+        m_age = 0;
+        return;
+    }
+    if (!text.isEmpty()) {
+        // HTTP/2 gives the names in lower case.
+        const qsizetype colon = text.indexOf(':');
+        const QByteArray name = text.left(qMax<qsizetype>(colon, 0)).trimmed().toLower();
+        if (name == "date")
+            m_date = text.mid(colon + 1).trimmed();
+        else if (name == "age")
+            m_age = text.mid(colon + 1).trimmed().toLongLong();
+        return;
+    }
+    if (m_date.isEmpty())
+        return;
+    char *url = nullptr;
+    curl_easy_getinfo(handle(), CURLINFO_EFFECTIVE_URL, &url);
+    const QString host = QUrl(QString::fromUtf8(url)).host();
+    if (const auto reading = ServerClock::readingFrom(m_requestSent, m_responseBegan, m_date, host, m_age)) {
+        m_clockReading = reading;
+        ServerClock::instance().record(*reading);
+    }
+    m_date.clear();
 }
 
 size_t HttpTransfer::onData(char *data, size_t size, size_t count, void *self)

@@ -13,6 +13,7 @@
 #include "core/db/RecordSource.h"
 #include "core/settings/AppContext.h"
 #include "core/values/Value.h"
+#include "alarms/ClockCheck.h"
 #include "main/MainWindow.h"
 #include "main/Startup.h"
 
@@ -84,6 +85,9 @@ public:
         window = startUp();
         if (window && !keepAlarmTimer)
             window->timer1()->stop();
+        // Nor does a clock check go out to the auction site.
+        if (window && !keepAlarmTimer)
+            window->clockCheck()->stop();
         // As the user finds it: shown, active, its first re-query done, so
         // that no late activation re-runs the lists under a test's feet.
         if (window && !QTest::qWaitForWindowActive(window, 5000))

@@ -69,6 +69,12 @@ bool HttpServer::start()
         arguments << QStringLiteral("--folder") << m_options.folder;
     if (!m_options.location.isEmpty())
         arguments << QStringLiteral("--location") << QString::fromLatin1(m_options.location);
+    if (m_options.dateOffsetSeconds != 0)
+        arguments << QStringLiteral("--date-offset") << QString::number(m_options.dateOffsetSeconds);
+    if (m_options.dateHeader)
+        arguments << QStringLiteral("--date-header") << QString::fromLatin1(*m_options.dateHeader);
+    for (const QByteArray &header : m_options.headers)
+        arguments << QStringLiteral("--header") << QString::fromLatin1(header);
     if (m_options.tls) {
         const QString key = m_dir.filePath(QStringLiteral("key.pem"));
         if (!makeLoopbackCertificate(certificateFile(), key, &m_error))

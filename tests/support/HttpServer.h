@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "ScriptServer.h"
 
 namespace gavelry::test {
@@ -12,7 +14,7 @@ namespace gavelry::test {
 // A real web server (Python's http.server under /usr/bin/python3) on a free
 // loopback port, for as long as the object lives. Every GET gets the same
 // page, sent in the given pieces with a pause between them, so the client
-// sees them as separate pieces of data.
+// sees them as separate pieces of data. HEAD gets the headers alone.
 //
 //   HttpServer server({.pieces = {"<html>", "</html>"}});
 //   QVERIFY2(server.start(), qPrintable(server.errorString()));
@@ -38,6 +40,13 @@ public:
         // Serves the files of this folder instead of the pieces, as a web
         // host serves pictures.
         QString folder = {};
+        // The Date every response carries is the computer's clock moved by
+        // this much: a server whose clock is ahead (positive) or behind.
+        double dateOffsetSeconds = 0;
+        // Sent as the Date instead (garbage, say); an empty one sends none.
+        std::optional<QByteArray> dateHeader = {};
+        // Header lines every response carries as well ("Age: 30").
+        QList<QByteArray> headers = {};
     };
 
     explicit HttpServer(const Options &options);

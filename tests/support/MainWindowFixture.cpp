@@ -2,6 +2,7 @@
 
 #include "core/platform/Clock.h"
 #include "core/settings/AppContext.h"
+#include "alarms/ClockCheck.h"
 #include "main/MainWindow.h"
 
 #include <QCoreApplication>
@@ -34,8 +35,11 @@ MainWindow *MainWindowFixture::loadMainWindow()
 {
     window = std::make_unique<MainWindow>();
     window->load();
-    if (m_alarmTimer == AlarmTimer::Stopped)
+    if (m_alarmTimer == AlarmTimer::Stopped) {
         window->timer1()->stop();
+        // Nor does a clock check go out to the auction site.
+        window->clockCheck()->stop();
+    }
     AppContext::instance().mainWindow = window.get();
     return window.get();
 }

@@ -15,9 +15,16 @@ first piece and then nothing; --mode trickle sends one byte every 0.3 s,
 without end. With --cert
 and --key it speaks HTTPS with that certificate. With --folder it serves the
 files of that folder instead, as a plain web host does.
+
+Every response carries the Date of the computer's clock moved by
+--date-offset seconds (default none); --date-header sends that text as the
+Date instead, or no Date at all when it is empty. --header adds a header
+line ("Age: 30") to every response. HEAD is answered with the headers GET
+would have, without the body.
 """
 
 import argparse
+import email.utils
 import functools
 import http.server
 import socketserver
@@ -27,12 +34,49 @@ import threading
 import time
 
 
+class DateMixin:
+    """The Date and extra headers every response of the server carries."""
+
+    def date_time_string(self, timestamp=None):
+        moment = time.time() if timestamp is None else timestamp
+        return email.utils.formatdate(moment + self.server.date_offset, usegmt=True)
+
+    def send_response(self, code, message=None):
+        super().send_response(code, message)
+        for line in self.server.extra_headers:
+            name, _, value = line.partition(":")
+            self.send_header(name.strip(), value.strip())
+
+    def send_header(self, keyword, value):
+        if keyword == "Date" and self.server.date_header is not None:
+            if not self.server.date_header:
+                return
+            value = self.server.date_header
+        super().send_header(keyword, value)
+
+
 def make_handler(pieces, mode, content_type, location):
-    class Handler(http.server.BaseHTTPRequestHandler):
+    class Handler(DateMixin, http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
 
         def log_message(self, *args):
             pass
+
+        def do_HEAD(self):
+            if mode == "redirect" and self.path == "/sell":
+                return self.redirect(location or "/moved")
+            if mode == "loop":
+                return self.redirect(self.path + "x")
+            self.send_response(404 if mode == "404" else 200)
+            self.send_header("Content-Type", content_type)
+            length = sum(len(p) for p in pieces)
+            if mode == "flood-announced":
+                length += self.server.flood_bytes
+            if mode not in ("404", "flood", "stall", "trickle"):
+                self.send_header("Content-Length", str(length))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
 
         def redirect(self, target):
             self.send_response(302)
@@ -99,7 +143,7 @@ def make_handler(pieces, mode, content_type, location):
     return Handler
 
 
-class QuietFolderHandler(http.server.SimpleHTTPRequestHandler):
+class QuietFolderHandler(DateMixin, http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
@@ -114,6 +158,9 @@ def main():
     parser.add_argument("--cert")
     parser.add_argument("--key")
     parser.add_argument("--folder")
+    parser.add_argument("--date-offset", type=float, default=0.0)
+    parser.add_argument("--date-header")
+    parser.add_argument("--header", action="append", default=[])
     options = parser.parse_args()
     pieces = []
     for path in options.piece:
@@ -129,11 +176,15 @@ def main():
         handler = make_handler(pieces, options.mode, options.content_type, options.location)
     server = Server(("127.0.0.1", 0), handler)
     server.flood_bytes = options.flood_bytes
+    server.date_offset = options.date_offset
+    server.date_header = options.date_header
+    server.extra_headers = options.header
     if options.cert:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(options.cert, options.key)
         server.socket = context.wrap_socket(server.socket, server_side=True)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    # A short poll lets shutdown() return at once when the test ends.
+    threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
     print(f"PORT {server.server_address[1]}", flush=True)
     sys.stdin.read()
     server.shutdown()

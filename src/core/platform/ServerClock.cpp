@@ -1,6 +1,7 @@
 #include "ServerClock.h"
 #include "Clock.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QMetaObject>
@@ -22,7 +23,27 @@ std::optional<ServerClock::Reading> &stored()
     return reading;
 }
 
+// A two-digit year is the nearest one with those digits that is not more
+// than 50 years ahead, as HTTP asks of its obsolete date form.
+int fullYear(int twoDigits, int thisYear)
+{
+    int year = thisYear - thisYear % 100 + twoDigits;
+    if (year > thisYear + 50)
+        year -= 100;
+    else if (year <= thisYear - 50)
+        year += 100;
+    return year;
+}
+
 } // namespace
+
+ServerClock::ServerClock()
+{
+    // The first reading may well come from the network thread; `changed`
+    // still has to reach the windows on theirs, and outlive that thread.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        moveToThread(app->thread());
+}
 
 ServerClock &ServerClock::instance()
 {
@@ -30,16 +51,27 @@ ServerClock &ServerClock::instance()
     return clock;
 }
 
-void ServerClock::record(const QDateTime &sentAt, const QDateTime &receivedAt, const QByteArray &serverDate,
-                         const QString &server)
+std::optional<ServerClock::Reading> ServerClock::readingFrom(const QDateTime &sentAt, const QDateTime &receivedAt,
+                                                             const QByteArray &serverDate, const QString &server,
+                                                             qint64 ageSeconds)
 {
     const QDateTime date = parseHttpDate(serverDate);
     if (!date.isValid() || !sentAt.isValid() || !receivedAt.isValid())
-        return;
+        return std::nullopt;
     const qint64 roundTrip = sentAt.msecsTo(receivedAt);
+    // The clock was set back while the request ran: there is no middle.
+    if (roundTrip < 0)
+        return std::nullopt;
     const QDateTime localMiddle = sentAt.addMSecs(roundTrip / 2);
-    const qint64 offset = localMiddle.msecsTo(date.addMSecs(500));
-    record(Reading{offset, receivedAt.toUTC(), server});
+    const QDateTime serverMiddle = date.addSecs(qMax<qint64>(ageSeconds, 0)).addMSecs(500);
+    return Reading{localMiddle.msecsTo(serverMiddle), receivedAt.toUTC(), server};
+}
+
+void ServerClock::record(const QDateTime &sentAt, const QDateTime &receivedAt, const QByteArray &serverDate,
+                         const QString &server)
+{
+    if (const auto reading = readingFrom(sentAt, receivedAt, serverDate, server))
+        record(*reading);
 }
 
 void ServerClock::record(const Reading &reading)
@@ -82,14 +114,14 @@ void ServerClock::reset()
     Q_EMIT changed();
 }
 
-QDateTime ServerClock::parseHttpDate(const QByteArray &value)
+QDateTime ServerClock::parseHttpDate(const QByteArray &value, int currentYear)
 {
     // IMF-fixdate ("Tue, 15 Dec 2026 10:00:00 GMT"), then the obsolete
     // RFC 850 ("Tuesday, 15-Dec-26 10:00:00 GMT") and asctime ("Tue Dec 15
     // 10:00:00 2026") forms. Read field by field: a parse through the local
     // zone would refuse a moment that falls in its daylight-saving gap.
     static const QRegularExpression forms[] = {
-        QRegularExpression(QStringLiteral(R"(^\w+, (\d{1,2})[ -](\w{3})[ -](\d{2,4}) (\d\d):(\d\d):(\d\d) GMT$)")),
+        QRegularExpression(QStringLiteral(R"(^\w+, (\d{1,2})[ -](\w{3})[ -](\d{4}|\d{2}) (\d\d):(\d\d):(\d\d) GMT$)")),
         QRegularExpression(QStringLiteral(R"(^\w+ (\w{3}) +(\d{1,2}) (\d\d):(\d\d):(\d\d) (\d{4})$)")),
     };
     static const QStringList months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -101,7 +133,7 @@ QDateTime ServerClock::parseHttpDate(const QByteArray &value)
         month = int(months.indexOf(m.captured(2))) + 1;
         year = m.captured(3).toInt();
         if (m.captured(3).size() == 2)
-            year += year < 70 ? 2000 : 1900;
+            year = fullYear(year, currentYear);
         hour = m.captured(4).toInt();
         minute = m.captured(5).toInt();
         second = m.captured(6).toInt();
@@ -115,11 +147,13 @@ QDateTime ServerClock::parseHttpDate(const QByteArray &value)
     } else {
         return {};
     }
+    // A leap second (23:59:60) is the first moment of the next minute.
+    const int leap = second == 60 ? 1 : 0;
     const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
+    const QTime time(hour, minute, second - leap);
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time, QTimeZone::utc());
+    return QDateTime(date, time, QTimeZone::utc()).addSecs(leap);
 }
 
 } // namespace gavelry

@@ -36,8 +36,15 @@ public:
     // clock around the request, `serverDate` the response's Date header.
     // The server's clock is taken to have read `serverDate` half-way through
     // the round trip; the header counts whole seconds, so half a second is
-    // added for the part it cuts off. Thread-safe; `changed` is emitted on
-    // the object's thread. A header that does not parse records nothing.
+    // added for the part it cuts off. A response a cache kept for
+    // `ageSeconds` (its Age header) carries the Date of when the server made
+    // it, that much earlier. Nothing when the header does not parse or the
+    // local clock went back during the request.
+    static std::optional<Reading> readingFrom(const QDateTime &sentAt, const QDateTime &receivedAt,
+                                              const QByteArray &serverDate, const QString &server,
+                                              qint64 ageSeconds = 0);
+    // Keeps readingFrom()'s reading, if any. Thread-safe; `changed` is
+    // emitted on the application's thread.
     void record(const QDateTime &sentAt, const QDateTime &receivedAt, const QByteArray &serverDate,
                 const QString &server);
     void record(const Reading &reading);
@@ -53,14 +60,15 @@ public:
     void reset();
 
     // "Date: Tue, 15 Dec 2026 10:00:00 GMT" (RFC 7231 IMF-fixdate; the two
-    // obsolete forms too); an invalid QDateTime when it does not parse.
-    static QDateTime parseHttpDate(const QByteArray &value);
+    // obsolete forms too); an invalid QDateTime when it does not parse. The
+    // obsolete form's two-digit year is placed around `currentYear`.
+    static QDateTime parseHttpDate(const QByteArray &value, int currentYear = QDate::currentDate().year());
 
 Q_SIGNALS:
     void changed();
 
 private:
-    ServerClock() = default;
+    ServerClock();
 };
 
 } // namespace gavelry
