@@ -2,6 +2,7 @@
 #include "AlarmDispatcher.h"
 #include "AlarmMonitor.h"
 #include "AlarmSchedule.h"
+#include "ClockCheck.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
 #include "core/errors/ErrorTrap.h"
@@ -105,10 +106,10 @@ QString channelNames(const QStringList &keys)
 
 } // namespace
 
-AlarmHealthWindow *AlarmHealthWindow::showModeless(AlarmMonitor *monitor, QWidget *owner)
+AlarmHealthWindow *AlarmHealthWindow::showModeless(AlarmMonitor *monitor, ClockCheck *clockCheck, QWidget *owner)
 {
     if (!instance())
-        instance() = new AlarmHealthWindow(monitor, owner);
+        instance() = new AlarmHealthWindow(monitor, clockCheck, owner);
     instance()->refresh();
     instance()->show();
     instance()->raise();
@@ -121,9 +122,10 @@ AlarmHealthWindow *AlarmHealthWindow::openInstance()
     return instance();
 }
 
-AlarmHealthWindow::AlarmHealthWindow(AlarmMonitor *monitor, QWidget *owner)
+AlarmHealthWindow::AlarmHealthWindow(AlarmMonitor *monitor, ClockCheck *clockCheck, QWidget *owner)
     : QDialog(owner)
     , m_monitor(monitor)
+    , m_clockCheck(clockCheck)
     , m_clock(new QLabel)
     , m_upcoming(list(QStringLiteral("lstNextWarnings"),
                       {QStringLiteral("Due"), QStringLiteral("ID"), QStringLiteral("Item"), QStringLiteral("Warning"),
@@ -164,7 +166,11 @@ AlarmHealthWindow::AlarmHealthWindow(AlarmMonitor *monitor, QWidget *owner)
     layout->addWidget(buttons);
     resize(720, 640);
 
-    connect(checkClock, &QPushButton::clicked, this, &AlarmHealthWindow::checkClockRequested);
+    checkClock->setEnabled(clockCheck != nullptr);
+    if (clockCheck) {
+        connect(checkClock, &QPushButton::clicked, clockCheck, &ClockCheck::check);
+        connect(clockCheck, &ClockCheck::finished, this, &AlarmHealthWindow::showClock);
+    }
     connect(refreshButton, &QPushButton::clicked, this, &AlarmHealthWindow::refresh);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(&ServerClock::instance(), &ServerClock::changed, this, &AlarmHealthWindow::showClock);
@@ -186,33 +192,28 @@ void AlarmHealthWindow::refresh()
     steps.report();
 }
 
-QString AlarmHealthWindow::describeOffset(qint64 offsetMs)
-{
-    // The server's clock less the computer's: positive, the computer is
-    // behind.
-    const qint64 magnitude = qAbs(offsetMs);
-    const QString direction = offsetMs > 0 ? QStringLiteral("behind") : QStringLiteral("ahead");
-    if (magnitude < 60'000)
-        return QStringLiteral("%1 s %2").arg(QString::number(double(magnitude) / 1000.0, 'f', 1), direction);
-    const qint64 seconds = (magnitude + 500) / 1000;
-    return QStringLiteral("%1 min %2 s %3").arg(seconds / 60).arg(seconds % 60).arg(direction);
-}
-
 void AlarmHealthWindow::showClock()
 {
-    const auto reading = ServerClock::instance().last();
-    if (!reading) {
-        m_clock->setText(QStringLiteral("The clock has not been checked yet: warnings follow this computer's clock."));
-        return;
+    QString text;
+    if (const auto reading = ServerClock::instance().last()) {
+        const QString when = DateText::generalDate(reading->takenAt.toLocalTime());
+        const QString offset = ClockCheck::offsetText(reading->offsetMs);
+        // The offset is the server's time less ours: positive, ours is behind.
+        if (qAbs(reading->offsetMs) > ServerClock::ToleranceMs)
+            text = QStringLiteral("This computer's clock is %1 %2 %3 (checked %4): warnings use the corrected time.")
+                       .arg(offset, reading->offsetMs > 0 ? QStringLiteral("behind") : QStringLiteral("ahead of"),
+                            reading->server, when);
+        else
+            text = QStringLiteral("This computer's clock is right: %1 from %2 (checked %3).")
+                       .arg(offset, reading->server, when);
+    } else {
+        text = QStringLiteral("The clock has not been checked yet: warnings follow this computer's clock.");
     }
-    const QString when = DateText::generalDate(reading->takenAt.toLocalTime());
-    const QString against = reading->server.isEmpty() ? QString() : QStringLiteral(" against ") + reading->server;
-    const QString offset = describeOffset(reading->offsetMs);
-    if (qAbs(reading->offsetMs) > ServerClock::ToleranceMs)
-        m_clock->setText(QStringLiteral("This computer's clock is %1%2 (checked %3). Warnings use the corrected time.")
-                             .arg(offset, against, when));
-    else
-        m_clock->setText(QStringLiteral("This computer's clock is right: %1%2 (checked %3).").arg(offset, against, when));
+    const auto check = m_clockCheck ? m_clockCheck->lastResult() : std::nullopt;
+    if (check && !check->ok)
+        text += QStringLiteral(" The last check (%1, %2) failed: %3.")
+                    .arg(DateText::generalDate(check->at.toLocalTime()), check->address, check->serverOrError);
+    m_clock->setText(text);
 }
 
 void AlarmHealthWindow::showUpcoming()

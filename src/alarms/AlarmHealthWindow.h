@@ -9,6 +9,7 @@ class QTreeWidget;
 namespace gavelry {
 
 class AlarmMonitor;
+class ClockCheck;
 
 // frmAlarmHealth: will the trader really be warned? At a glance: the clock
 // check (the offset, when, against which server), the next warnings due
@@ -20,7 +21,9 @@ class AlarmHealthWindow : public QDialog
 {
     Q_OBJECT
 public:
-    static AlarmHealthWindow *showModeless(AlarmMonitor *monitor, QWidget *owner);
+    // "Check Now" asks `clockCheck`; either may be null (no such button
+    // action, no ticks followed).
+    static AlarmHealthWindow *showModeless(AlarmMonitor *monitor, ClockCheck *clockCheck, QWidget *owner);
     static AlarmHealthWindow *openInstance();
 
     // Reads everything again.
@@ -29,21 +32,15 @@ public:
     // How many warnings ahead the window lists.
     static constexpr int UpcomingCount = 20;
 
-    // "5 min 2 s behind", "0.4 s ahead": how the computer's clock stands.
-    static QString describeOffset(qint64 offsetMs);
-
-Q_SIGNALS:
-    // "Check now": the owner asks a server for its time.
-    void checkClockRequested();
-
 private:
-    AlarmHealthWindow(AlarmMonitor *monitor, QWidget *owner);
+    AlarmHealthWindow(AlarmMonitor *monitor, ClockCheck *clockCheck, QWidget *owner);
     void showClock();
     void showUpcoming();
     void showChannels();
     void showMissed();
 
     QPointer<AlarmMonitor> m_monitor;
+    QPointer<ClockCheck> m_clockCheck;
     QLabel *m_clock;
     QTreeWidget *m_upcoming;
     QTreeWidget *m_channels;

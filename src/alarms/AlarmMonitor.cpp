@@ -1,6 +1,7 @@
 #include "AlarmMonitor.h"
 #include "AlarmDispatcher.h"
 #include "AlarmMessage.h"
+#include "LocalCloseDates.h"
 #include "SnipeWindow.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
@@ -123,6 +124,7 @@ void AlarmMonitor::tick()
     }
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
+    followComputerZone();
     checkGap(now);
     trapped([&] {
         const QList<ScheduledWarning> firing = AlarmSchedule::firing(database(), now);
@@ -136,6 +138,16 @@ void AlarmMonitor::tick()
             warn(w, choice.repeatSound);
     });
     Q_EMIT ticked();
+}
+
+// The computer's time zone changed (a laptop moved): the zoned auctions'
+// local close dates are worked out again, and the lists show them.
+void AlarmMonitor::followComputerZone()
+{
+    bool moved = false;
+    quietly([&] { moved = LocalCloseDates::refreshIfZoneChanged(database()); });
+    if (moved)
+        Q_EMIT closeDatesMoved();
 }
 
 void AlarmMonitor::noteSkippedTick()

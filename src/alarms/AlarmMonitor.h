@@ -63,11 +63,14 @@ public:
 Q_SIGNALS:
     // After every tick that looked at the auctions.
     void ticked();
+    // The computer's zone changed and zoned auctions' [Close Date] with it.
+    void closeDatesMoved();
 
 private:
     void warn(const ScheduledWarning &warning, bool repeatSound);
     void checkGap(const QDateTime &now);
     void noteSkippedTick();
+    void followComputerZone();
     // Hands each warning not yet sent to the channels, and notes it sent.
     void sendToChannels(const QList<ScheduledWarning> &warnings);
     bool alreadySent(const QString &key);

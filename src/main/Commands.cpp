@@ -92,7 +92,8 @@ void Commands::buildMenus()
     connect(addItem(detail, QStringLiteral("mnuViewDataselling"), QStringLiteral("&Selling")), &QAction::triggered,
             this, [this] { m_window->openDetailView(m_window->dataSource(1), MainWindow::DetailOrigin::Menu); });
     connect(addItem(view, QStringLiteral("mnuViewAlarmHealth"), QStringLiteral("&Alarm Health")), &QAction::triggered,
-            this, [this] { AlarmHealthWindow::showModeless(m_window->alarmMonitor(), m_window); });
+            this, [this] { AlarmHealthWindow::showModeless(m_window->alarmMonitor(), m_window->clockCheck(), m_window);
+            });
     view->addSeparator();
     connect(addItem(view, QStringLiteral("mnuViewRefresh"), QStringLiteral("&Refresh")), &QAction::triggered,
             m_window, &MainWindow::requeryLists);

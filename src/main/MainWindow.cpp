@@ -68,6 +68,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_timer1->setInterval(AlarmIntervalMs);
     m_monitor = new AlarmMonitor(this);
     connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
+    connect(m_monitor, &AlarmMonitor::closeDatesMoved, this, &MainWindow::requeryLists);
     m_clockCheck = new ClockCheck(this);
 
     m_crystalReport1 = new ReportEngine(this);

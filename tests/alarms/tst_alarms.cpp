@@ -108,8 +108,6 @@ private Q_SLOTS:
     void warningsFollowTheCorrectedClock();
     void warningWindowCanBeOffOrRepeatItsSound();
     void healthWindowAnswersWillIBeWarned();
-    void offsetsDescribed_data();
-    void offsetsDescribed();
 };
 
 void AlarmTest::matchingAlarmBeepsAndShowsWarning()
@@ -703,8 +701,8 @@ void AlarmTest::healthWindowAnswersWillIBeWarned()
         return all;
     };
     QCOMPARE(test::child<QLabel>(window, QStringLiteral("lblClockOffset"))->text(),
-             QStringLiteral("This computer's clock is 5 min 2 s ahead against auctions.example (checked %1). "
-                            "Warnings use the corrected time.")
+             QStringLiteral("This computer's clock is 5 min 2 s ahead of auctions.example (checked %1): "
+                            "warnings use the corrected time.")
                  .arg(generalDate(now)));
     // By the corrected clock it is 11:54:58.
     const QString channels = QStringLiteral("Warning window, Push to phone");
@@ -733,23 +731,6 @@ void AlarmTest::healthWindowAnswersWillIBeWarned()
     QCOMPARE(rows("lstNextWarnings").size(), 2);
     window->close();
     QCOMPARE(app.unexpected.seen, QStringList());
-}
-
-void AlarmTest::offsetsDescribed_data()
-{
-    QTest::addColumn<qint64>("offsetMs");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("right") << qint64(400) << QStringLiteral("0.4 s behind");
-    QTest::newRow("just within") << qint64(-9'999) << QStringLiteral("10.0 s ahead");
-    QTest::newRow("minutes behind") << qint64(302'400) << QStringLiteral("5 min 2 s behind");
-    QTest::newRow("rounded up") << qint64(-119'600) << QStringLiteral("2 min 0 s ahead");
-}
-
-void AlarmTest::offsetsDescribed()
-{
-    QFETCH(qint64, offsetMs);
-    QFETCH(QString, text);
-    QCOMPARE(AlarmHealthWindow::describeOffset(offsetMs), text);
 }
 
 QTEST_MAIN(AlarmTest)

@@ -6,12 +6,14 @@
 #include "support/CommandsFixture.h"
 #include "support/HttpServer.h"
 
+#include "alarms/AlarmHealthWindow.h"
 #include "alarms/ClockCheck.h"
 #include "core/platform/Clock.h"
 #include "core/platform/HoldStill.h"
 #include "core/platform/ServerClock.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 
@@ -87,6 +89,7 @@ private Q_SLOTS:
     void warningSaysHowFarOff();
     void statusBarSaysWhileTheClockIsOff();
     void statusBarFollowsTheChecks();
+    void healthWindowChecksOnDemand();
 
 private:
     Servers servers;
@@ -333,6 +336,38 @@ void ClockCheckTest::statusBarFollowsTheChecks()
     app.window->clockCheck()->check();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
     QTRY_VERIFY(label->isHidden());
+}
+
+// View > Alarm Health > Check Now asks the server there and then, and says
+// so; a check that fails is told beside the last reading.
+void ClockCheckTest::healthWindowChecksOnDemand()
+{
+    HttpServer ahead({.pieces = {"<p>ahead</p>"}, .dateOffsetSeconds = 302});
+    QVERIFY2(ahead.start(), qPrintable(ahead.errorString()));
+    RunningApp app;
+    QVERIFY(app.window);
+    setAddresses(*app.db, ahead.url(), QString());
+    app.action(QStringLiteral("mnuViewAlarmHealth"))->trigger();
+    AlarmHealthWindow *window = AlarmHealthWindow::openInstance();
+    QVERIFY(window);
+    auto *text = window->findChild<QLabel *>(QStringLiteral("lblClockOffset"));
+    QCOMPARE(text->text(), QStringLiteral("The clock has not been checked yet: warnings follow this computer's clock."));
+
+    QSignalSpy finished(app.window->clockCheck(), &ClockCheck::finished);
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdCheckClock")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    QTRY_VERIFY2(text->text().startsWith(QStringLiteral("This computer's clock is 5 min"))
+                     && text->text().contains(QStringLiteral(" behind 127.0.0.1 (checked ")),
+                 qPrintable(text->text()));
+
+    setAddresses(*app.db, QStringLiteral("http://127.0.0.1:9/"), QString());
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("cmdCheckClock")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 10000);
+    QTRY_VERIFY2(text->text().contains(QStringLiteral(" behind 127.0.0.1 (checked "))
+                     && text->text().contains(QStringLiteral("The last check (")),
+                 qPrintable(text->text()));
+    QVERIFY2(text->text().contains(QStringLiteral("http://127.0.0.1:9/) failed: ")), qPrintable(text->text()));
+    window->close();
 }
 
 QTEST_MAIN(ClockCheckTest)
