@@ -83,6 +83,48 @@ void HttpClient::getDoc(const QString &url)
     m_transfer->start();
 }
 
+void HttpClient::post(const QString &url, const QByteArray &body, const QList<QByteArray> &headers)
+{
+    if (isRunning())
+        raise(AlreadyFetching, QStringLiteral("A document is being fetched already"));
+    const QUrl address(url, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (url.trimmed().isEmpty() || !address.isValid() || address.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        raise(InvalidAddress, QStringLiteral("Invalid address: '%1'").arg(url));
+    for (const QByteArray &header : headers) {
+        if (header.contains('\r') || header.contains('\n'))
+            raise(InvalidAddress, QStringLiteral("A header line holds a line break"));
+    }
+
+    m_transfer.reset(new HttpTransfer(address.toEncoded(), scheme == QLatin1String("https"), m_maxBody));
+    m_transfer->setLimits(m_limits);
+    m_transfer->setPost(body, headers);
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(m_transfer->handle(), CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
+    HttpTransfer *transfer = m_transfer.get();
+    QObject *receiver = transfer->receiver();
+    connect(transfer, &HttpTransfer::headerLine, receiver, [this](const QByteArray &line) { headerLine(line); });
+    connect(transfer, &HttpTransfer::received, receiver,
+            [this](qint64 bytes, qint64 total) { received(bytes, total); });
+    connect(transfer, &HttpTransfer::finished, receiver,
+            [this](int code, const QString &description) { finish(code, description); });
+
+    m_received = 0;
+    m_total = -1;
+    m_headersTold = false;
+    m_document.clear();
+    m_encoding.clear();
+    m_error.clear();
+    const QString host = address.host();
+    m_transfer->post([this, host] {
+        setState(Connecting);
+        setProtocolText(0, QStringLiteral("Connecting to ") + host);
+        Q_EMIT documentOutput(Begins);
+    });
+    m_transfer->start();
+}
+
 void HttpClient::abort()
 {
     if (!m_transfer)
@@ -113,6 +155,11 @@ void HttpClient::received(qint64 bytes, qint64 total)
 
 void HttpClient::finish(int code, const QString &description)
 {
+    // A post is not followed on: a redirect, like an error, is not its
+    // delivery.
+    if (code == CURLE_OK && m_transfer->isPost() && m_transfer->status() / 100 != 2)
+        return finish(CURLE_HTTP_RETURNED_ERROR,
+                      QStringLiteral("The server answered with status %1").arg(m_transfer->status()));
     if (code != CURLE_OK) {
         m_received = 0;
         m_error = code == CURLE_FILESIZE_EXCEEDED || m_transfer->tooLarge() ? tooLargeText() : description;

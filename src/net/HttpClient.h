@@ -32,6 +32,11 @@ public:
     // the address cannot be fetched at all (empty, malformed, not http or
     // https) or a transfer is already running.
     void getDoc(const QString &url);
+    // Starts a POST of `body` to `url`, with these header lines ("Name:
+    // value", each on one line), and returns at once; it reports as getDoc
+    // does, the server's reply being the document. It follows no redirect,
+    // and any status but 2xx fails it. Throws as getDoc does.
+    void post(const QString &url, const QByteArray &body, const QList<QByteArray> &headers);
     // Ends a running transfer; no further events are delivered for it.
     void abort();
     bool isRunning() const;

@@ -18,6 +18,16 @@ class HttpTransfer : public CurlTransfer
 public:
     // `url` fully encoded; `secure` keeps redirects on https.
     HttpTransfer(const QByteArray &url, bool secure, qint64 maxBody);
+    ~HttpTransfer() override;
+
+    // Makes it a POST of `body` with these header lines ("Name: value"),
+    // which follows no redirect: a message handed on to another address
+    // would go there without the sender's say, and libcurl would turn it
+    // into a GET on the way. Set before start().
+    void setPost(const QByteArray &body, const QList<QByteArray> &headers);
+    bool isPost() const { return m_post; }
+    // The final HTTP status; read after `finished`.
+    long status() const { return m_status; }
 
     // Whether the body went over the cap; read after `finished`.
     bool tooLarge() const { return m_bodyTaken > m_maxBody; }
@@ -42,6 +52,9 @@ private:
     qint64 m_bodyTaken = 0;
     QByteArrayList m_pieces;
     QByteArray m_contentType;
+    bool m_post = false;
+    curl_slist *m_headers = nullptr;
+    long m_status = 0;
 };
 
 } // namespace gavelry
