@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 #include "Commands.h"
+#include "alarms/AlarmChannelsPage.h"
+#include "alarms/AlarmDispatcher.h"
 #include "alarms/AlarmMonitor.h"
 #include "auctions/BuyingView.h"
 #include "auctions/SellingView.h"
@@ -9,6 +11,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/UserSettings.h"
 #include "core/settings/AppContext.h"
+#include "core/ui/PreferencesDialog.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/StatusLabel.h"
 #include "core/ui/Twips.h"
@@ -22,6 +25,7 @@
 #include <QCloseEvent>
 #include <QScopeGuard>
 #include <QLineEdit>
+#include <QPointer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
@@ -66,6 +70,11 @@ MainWindow::MainWindow(QWidget *parent)
     m_timer1->setInterval(AlarmIntervalMs);
     m_monitor = new AlarmMonitor(this);
     connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
+    m_alarmDispatcher = new AlarmDispatcher(this);
+    // The preferences' tests go out through the dispatcher the warnings do.
+    PreferencesDialog::registerPage(QStringLiteral("alarms"), [dispatcher = QPointer<AlarmDispatcher>(m_alarmDispatcher)] {
+        return new AlarmChannelsPage(dispatcher);
+    });
 
     m_crystalReport1 = new ReportEngine(this);
     m_commands = new Commands(this);
