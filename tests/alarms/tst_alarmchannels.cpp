@@ -352,6 +352,9 @@ void tst_AlarmChannels::pushRefused_data()
                               << QStringLiteral("is not an http:// or https:// address.") << 0;
     QTest::newRow("server error") << QStringLiteral("<local>") << int(PushServer::Fail) << QString()
                                   << QStringLiteral("500") << 1;
+    // Sent on elsewhere is not taken: the post is not followed.
+    QTest::newRow("redirected") << QStringLiteral("<local>") << int(PushServer::Redirect) << QStringLiteral("tk_secret")
+                                << QStringLiteral("The server answered with status 302") << 1;
 }
 
 void tst_AlarmChannels::pushRefused()

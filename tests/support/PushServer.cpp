@@ -21,7 +21,7 @@ bool PushServer::start()
         m_error = QStringLiteral("no temporary folder for the push server");
         return false;
     }
-    const char *modes[] = {"ok", "fail", "stall"};
+    const char *modes[] = {"ok", "fail", "redirect", "stall"};
     return m_server.start(QStringLiteral("push_server.py"),
                           {QStringLiteral("--mode"), QString::fromLatin1(modes[m_mode]), QStringLiteral("--log"),
                            m_dir.filePath(QStringLiteral("posts.jsonl"))});

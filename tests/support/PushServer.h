@@ -11,15 +11,15 @@ namespace gavelry::test {
 
 // A push server as ntfy takes posts (push_server.py under /usr/bin/python3)
 // on a free loopback port, for as long as the object lives. It records
-// every POST whole before it answers: Ok with 200, Fail with 500, Stall
-// never.
+// every POST whole before it answers: Ok with 200, Fail with 500,
+// Redirect with 302 to /elsewhere, Stall never.
 //
 //   PushServer server(PushServer::Ok);
 //   QVERIFY2(server.start(), qPrintable(server.errorString()));
 class PushServer
 {
 public:
-    enum Mode { Ok, Fail, Stall };
+    enum Mode { Ok, Fail, Redirect, Stall };
 
     explicit PushServer(Mode mode = Ok);
 

@@ -5,8 +5,8 @@ Prints "PORT <n>" once it listens and runs until its standard input closes
 (so it never outlives the test that started it). Every POST is read whole
 and written to --log as one JSON line: {"path", "headers" (name -> value,
 names in lower case), "body"} ; then --mode ok answers 200 with the
-message as ntfy would, --mode fail answers 500, and --mode stall never
-answers.
+message as ntfy would, --mode fail answers 500, --mode redirect sends it
+on to /elsewhere (302), and --mode stall never answers.
 """
 
 import argparse
@@ -38,9 +38,11 @@ def make_handler(mode, log, lock):
             if mode == "stall":
                 time.sleep(3600)
                 return
-            status = 200 if mode == "ok" else 500
+            status = {"ok": 200, "fail": 500, "redirect": 302}[mode]
             reply = json.dumps({"id": "x1", "event": "message"} if status == 200 else {"error": "boom"}).encode()
             self.send_response(status)
+            if status == 302:
+                self.send_header("Location", "/elsewhere")
             self.send_header("Content-Type", "application/json")
             self.send_header("Content-Length", str(len(reply)))
             self.end_headers()
@@ -51,7 +53,7 @@ def make_handler(mode, log, lock):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", default="ok", choices=["ok", "fail", "stall"])
+    parser.add_argument("--mode", default="ok", choices=["ok", "fail", "redirect", "stall"])
     parser.add_argument("--log", required=True)
     options = parser.parse_args()
 
