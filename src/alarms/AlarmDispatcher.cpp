@@ -109,6 +109,7 @@ void AlarmDispatcher::onFailed(AlarmChannel *channel, const AlarmMessage &messag
         return;
     }
     record(key, Outcome::Error, why);
+    Q_EMIT channelFailedFor(key, message, why);
     const auto told = m_told.constFind(key);
     if (told != m_told.cend() && *told == why)
         return;

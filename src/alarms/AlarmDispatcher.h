@@ -44,6 +44,8 @@ Q_SIGNALS:
     // desktop without a notification service is told once, not at every
     // warning.
     void channelFailed(const QString &channelKey, const QString &why);
+    // Every failure, told or not, for the record of deliveries.
+    void channelFailedFor(const QString &channelKey, const gavelry::AlarmMessage &message, const QString &why);
     // A test's outcome: `result` is the failure's text, empty when the test
     // was delivered.
     void testFinished(const QString &channelKey, bool delivered, const QString &result);

@@ -108,10 +108,14 @@ void PushChannel::post(const AlarmMessage &message, const Request &request)
         if (state != HttpClient::Ended && state != HttpClient::Aborted)
             return;
         client->deleteLater();
-        if (state == HttpClient::Ended)
-            Q_EMIT delivered(message);
+        const QString prefix = QStringLiteral("The push server did not take the warning: ");
+        // Sent on elsewhere is not taken: the post is not followed.
+        if (state == HttpClient::Aborted)
+            Q_EMIT failed(message, prefix + client->errorString());
+        else if (client->httpStatus() / 100 != 2)
+            Q_EMIT failed(message, prefix + QStringLiteral("it answered with status %1").arg(client->httpStatus()));
         else
-            Q_EMIT failed(message, QStringLiteral("The push server did not take the warning: ") + client->errorString());
+            Q_EMIT delivered(message);
     });
     client->post(request.url, request.body, request.headers);
 }

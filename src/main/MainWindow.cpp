@@ -70,11 +70,12 @@ MainWindow::MainWindow(QWidget *parent)
     m_timer1->setInterval(AlarmIntervalMs);
     m_monitor = new AlarmMonitor(this);
     connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
-    m_alarmDispatcher = new AlarmDispatcher(this);
-    // The preferences' tests go out through the dispatcher the warnings do.
-    PreferencesDialog::registerPage(QStringLiteral("alarms"), [dispatcher = QPointer<AlarmDispatcher>(m_alarmDispatcher)] {
-        return new AlarmChannelsPage(dispatcher);
-    });
+    // The preferences' tests go out through the dispatcher the warnings
+    // do.
+    PreferencesDialog::registerPage(QStringLiteral("alarms"),
+                                    [dispatcher = QPointer<AlarmDispatcher>(new AlarmDispatcher(this))] {
+                                        return new AlarmChannelsPage(dispatcher);
+                                    });
 
     m_crystalReport1 = new ReportEngine(this);
     m_commands = new Commands(this);

@@ -12,7 +12,6 @@ class QTimer;
 
 namespace gavelry {
 
-class AlarmDispatcher;
 class AlarmMonitor;
 class Commands;
 class DataGrid;
@@ -37,9 +36,6 @@ public:
     DataGrid *grid(int number) const;
     QTimer *timer1() const { return m_timer1; }
     AlarmMonitor *alarmMonitor() const { return m_monitor; }
-    // Sends the warnings to the channels besides the window, and the
-    // preferences' tests.
-    AlarmDispatcher *alarmDispatcher() const { return m_alarmDispatcher; }
     Commands *commands() const { return m_commands; }
     // CrystalReport1, the report engine the report procedures drive.
     ReportEngine *crystalReport1() const { return m_crystalReport1; }
@@ -91,7 +87,6 @@ private:
     RecordSource *m_sources[10] = {};
     QTimer *m_timer1 = nullptr;
     AlarmMonitor *m_monitor = nullptr;
-    AlarmDispatcher *m_alarmDispatcher = nullptr;
     Commands *m_commands = nullptr;
     ReportEngine *m_crystalReport1 = nullptr;
     QTimer *m_clockTimer = nullptr;

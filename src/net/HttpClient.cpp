@@ -125,6 +125,11 @@ void HttpClient::post(const QString &url, const QByteArray &body, const QList<QB
     m_transfer->start();
 }
 
+long HttpClient::httpStatus() const
+{
+    return m_transfer ? m_transfer->status() : 0;
+}
+
 void HttpClient::abort()
 {
     if (!m_transfer)
@@ -155,11 +160,6 @@ void HttpClient::received(qint64 bytes, qint64 total)
 
 void HttpClient::finish(int code, const QString &description)
 {
-    // A post is not followed on: a redirect, like an error, is not its
-    // delivery.
-    if (code == CURLE_OK && m_transfer->isPost() && m_transfer->status() / 100 != 2)
-        return finish(CURLE_HTTP_RETURNED_ERROR,
-                      QStringLiteral("The server answered with status %1").arg(m_transfer->status()));
     if (code != CURLE_OK) {
         m_received = 0;
         m_error = code == CURLE_FILESIZE_EXCEEDED || m_transfer->tooLarge() ? tooLargeText() : description;

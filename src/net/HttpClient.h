@@ -34,9 +34,12 @@ public:
     void getDoc(const QString &url);
     // Starts a POST of `body` to `url`, with these header lines ("Name:
     // value", each on one line), and returns at once; it reports as getDoc
-    // does, the server's reply being the document. It follows no redirect,
-    // and any status but 2xx fails it. Throws as getDoc does.
+    // does, the server's reply being the document. It follows no redirect:
+    // whether the server took the post, httpStatus() tells. Throws as
+    // getDoc does.
     void post(const QString &url, const QByteArray &body, const QList<QByteArray> &headers);
+    // The last reply's HTTP status (0 before any); valid after Ended.
+    long httpStatus() const;
     // Ends a running transfer; no further events are delivered for it.
     void abort();
     bool isRunning() const;

@@ -35,7 +35,6 @@ HttpTransfer::~HttpTransfer()
 
 void HttpTransfer::setPost(const QByteArray &body, const QList<QByteArray> &headers)
 {
-    m_post = true;
     CURL *curl = handle();
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));

@@ -25,7 +25,6 @@ public:
     // would go there without the sender's say, and libcurl would turn it
     // into a GET on the way. Set before start().
     void setPost(const QByteArray &body, const QList<QByteArray> &headers);
-    bool isPost() const { return m_post; }
     // The final HTTP status; read after `finished`.
     long status() const { return m_status; }
 
@@ -52,7 +51,6 @@ private:
     qint64 m_bodyTaken = 0;
     QByteArrayList m_pieces;
     QByteArray m_contentType;
-    bool m_post = false;
     curl_slist *m_headers = nullptr;
     long m_status = 0;
 };

@@ -354,7 +354,7 @@ void tst_AlarmChannels::pushRefused_data()
                                   << QStringLiteral("500") << 1;
     // Sent on elsewhere is not taken: the post is not followed.
     QTest::newRow("redirected") << QStringLiteral("<local>") << int(PushServer::Redirect) << QStringLiteral("tk_secret")
-                                << QStringLiteral("The server answered with status 302") << 1;
+                                << QStringLiteral("it answered with status 302") << 1;
 }
 
 void tst_AlarmChannels::pushRefused()
@@ -470,12 +470,15 @@ void tst_AlarmChannels::failureToldOnceUntilDeliveredAgain()
     AlarmDispatcher dispatcher;
     Outcomes outcomes(dispatcher.channel(QStringLiteral("notification")));
     QSignalSpy told(&dispatcher, &AlarmDispatcher::channelFailed);
+    QSignalSpy everyFailure(&dispatcher, &AlarmDispatcher::channelFailedFor);
 
     dispatcher.dispatch(warning(QStringLiteral("1")));
     dispatcher.dispatch(warning(QStringLiteral("2")));
     QVERIFY(outcomes.wait(2));
     QCOMPARE(outcomes.failed.count(), 2);
     QCOMPARE(told.count(), 1);
+    QCOMPARE(everyFailure.count(), 2);
+    QCOMPARE(everyFailure.at(1).at(1).value<AlarmMessage>().auctionId, QStringLiteral("2"));
     QCOMPARE(told.at(0).at(0).toString(), QStringLiteral("notification"));
     QCOMPARE(told.at(0).at(1).toString(), NotificationChannel::noServiceText());
     QCOMPARE(f.channelRow(QStringLiteral("notification"), QStringLiteral("Last Error")),
