@@ -28,10 +28,7 @@ void MailChannel::send(const AlarmMessage &message)
     try {
         start(message);
     } catch (const RuntimeError &e) {
-        // Told later, as every outcome is.
-        const QString why = e.description;
-        QMetaObject::invokeMethod(
-            this, [this, message, why] { Q_EMIT failed(message, why); }, Qt::QueuedConnection);
+        failLater(message, e.description);
     }
 }
 
@@ -51,7 +48,7 @@ void MailChannel::start(const AlarmMessage &message)
     client->setHost(host);
     client->setAccount(readSmtpAccount());
     client->setCaFile(DeploymentSettings::smtpCaFile(AppContext::appFolder()));
-    client->setLimits(m_limits);
+    client->setLimits(Limits);
     const QString body = PlainTextLetter::compose(client->headerList(), address, address, message.title(), text(message));
     SmtpClient *sender = client.get();
     connect(sender, &SmtpClient::stateChanged, this, [this, sender, message](int state) {

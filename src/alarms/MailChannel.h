@@ -20,16 +20,15 @@ public:
     QString displayName() const override { return QStringLiteral("E-mail"); }
     void send(const AlarmMessage &message) override;
 
-    // For tests: a send's limits.
-    void setLimits(const TransferLimits &limits) { m_limits = limits; }
-
+private:
     // The letter's text: the warning, then the auction's page.
     static QString text(const AlarmMessage &message);
 
-private:
     void start(const AlarmMessage &message);
 
-    TransferLimits m_limits{.lowSpeedBytes = 1, .lowSpeedSeconds = 30, .totalSeconds = 60, .replySeconds = 30};
+    // A warning mailed minutes late is of no use.
+    static constexpr TransferLimits Limits{.lowSpeedBytes = 1, .lowSpeedSeconds = 30, .totalSeconds = 60,
+                                           .replySeconds = 30};
 };
 
 } // namespace gavelry

@@ -69,9 +69,7 @@ void NotificationChannel::send(const AlarmMessage &message)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        // Told later, as every outcome is.
-        QMetaObject::invokeMethod(
-            this, [this, message] { Q_EMIT failed(message, noServiceText()); }, Qt::QueuedConnection);
+        failLater(message, noServiceText());
         return;
     }
     listen();

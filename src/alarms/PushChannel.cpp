@@ -89,10 +89,7 @@ void PushChannel::send(const AlarmMessage &message)
                               rs->field(QStringLiteral("PushTopic")).displayText(),
                               loadStoredPassword(QStringLiteral("PushToken"))));
     } catch (const RuntimeError &e) {
-        // Told later, as every outcome is.
-        const QString why = e.description;
-        QMetaObject::invokeMethod(
-            this, [this, message, why] { Q_EMIT failed(message, why); }, Qt::QueuedConnection);
+        failLater(message, e.description);
     }
 }
 
@@ -101,9 +98,9 @@ void PushChannel::send(const AlarmMessage &message)
 void PushChannel::post(const AlarmMessage &message, const Request &request)
 {
     auto *client = new HttpClient(this);
-    client->setLimits(m_limits);
+    client->setLimits(Limits);
+    // The server's answer is a line of JSON.
     client->setMaxBody(64 << 10);
-    client->setCaFile(m_caFile);
     connect(client, &HttpClient::documentOutput, this, [this, client, message](int state) {
         if (state != HttpClient::Ended && state != HttpClient::Aborted)
             return;

@@ -29,11 +29,7 @@ public:
     QString displayName() const override { return QStringLiteral("Push to phone"); }
     void send(const AlarmMessage &message) override;
 
-    // A warning a minute late is of no use: the limits are short.
-    void setLimits(const TransferLimits &limits) { m_limits = limits; }
-    // For a test server's certificate; empty uses the system's store.
-    void setCaFile(const QString &path) { m_caFile = path; }
-
+private:
     struct Request
     {
         QString url;
@@ -46,11 +42,11 @@ public:
     static Request request(const AlarmMessage &message, const QString &server, const QString &topic,
                            const QString &token);
 
-private:
     void post(const AlarmMessage &message, const Request &request);
 
-    TransferLimits m_limits{.lowSpeedBytes = 1, .lowSpeedSeconds = 20, .totalSeconds = 30, .replySeconds = 20};
-    QString m_caFile;
+    // A warning a minute late is of no use: the limits are short.
+    static constexpr TransferLimits Limits{.lowSpeedBytes = 1, .lowSpeedSeconds = 20, .totalSeconds = 30,
+                                           .replySeconds = 20};
 };
 
 } // namespace gavelry
