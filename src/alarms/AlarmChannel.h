@@ -26,6 +26,15 @@ public:
 Q_SIGNALS:
     void delivered(const gavelry::AlarmMessage &message);
     void failed(const gavelry::AlarmMessage &message, const QString &why);
+
+protected:
+    // A failure found before anything went out, told later as every
+    // outcome is.
+    void failLater(const AlarmMessage &message, const QString &why)
+    {
+        QMetaObject::invokeMethod(
+            this, [this, message, why] { Q_EMIT failed(message, why); }, Qt::QueuedConnection);
+    }
 };
 
 } // namespace gavelry

@@ -1,10 +1,9 @@
 #include "MailComposer.h"
 #include "net/MailHeaderList.h"
-#include "net/MailText.h"
+#include "net/PlainTextLetter.h"
 #include "net/SmtpClient.h"
 
 #include "core/errors/ErrorTrap.h"
-#include "core/platform/Clock.h"
 #include "core/platform/Platform.h"
 #include "core/schema/DeliveredDatabase.h"
 #include "core/settings/AppContext.h"
@@ -12,7 +11,6 @@
 #include "core/ui/PreferencesDialog.h"
 #include "core/ui/StatusLabel.h"
 #include "core/ui/Twips.h"
-#include "core/values/DateText.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -139,17 +137,12 @@ MailComposer *MailComposer::openInstance()
 
 QString MailComposer::messageId(const QString &from)
 {
-    const QDateTime now = Clock::now();
-    // Seconds since midnight as a general number: whole seconds, then the
-    // fraction without trailing zeros (54245.67).
-    const double seconds = now.time().msecsSinceStartOfDay() / 1000.0;
-    return u'<' + appTitle() + u'.' + DateText::generalDate(now) + u'.' + QString::number(seconds, 'g', 15) + u'.'
-        + from + u'>';
+    return PlainTextLetter::messageId(from);
 }
 
 QString MailComposer::contentLength(const QString &body)
 {
-    return u' ' + QString::number(body.size() + 2);
+    return PlainTextLetter::contentLength(body);
 }
 
 void MailComposer::send()
@@ -202,30 +195,10 @@ void MailComposer::startSending()
     m_smtp->setAccount(loadSmtpAccount());
     m_smtp->setCaFile(DeploymentSettings::smtpCaFile(AppContext::appFolder()));
 
-    const QString body = MailText::withCrLf(Text1->toPlainText());
-    // A name or subject beyond ASCII goes as encoded words, so that the
-    // header section stays ASCII; ASCII text is left exactly as typed.
-    const QString from = MailText::encodedAddressList(fromTB->text());
-    // Peers may rely on the header text of a plain ASCII letter; any other
-    // letter goes as UTF-8, in quoted-printable, and says so.
-    const bool ascii = MailText::isAscii(body);
     MailHeaderList &headers = m_smtp->headerList();
-    headers.clear();
-    headers.add(QStringLiteral("Date"), MailText::dateText(Clock::now()));
-    headers.add(QStringLiteral("To"), MailText::encodedAddressList(toTB->text()));
-    headers.add(QStringLiteral("From"), from);
-    headers.add(QStringLiteral("Subject"), MailText::encodedWords(subjectTB->text()));
-    headers.add(QStringLiteral("Message-Id"), messageId(from));
-    headers.add(QStringLiteral("Content-Type"), ascii ? QStringLiteral("TEXT/PLAIN; charset=US-ASCII")
-                                                      : QStringLiteral("TEXT/PLAIN; charset=UTF-8"));
-    headers.add(QStringLiteral("Content-Length"), contentLength(body));
-    if (ascii) {
-        m_smtp->send(headers, body);
-        return;
-    }
-    headers.add(QStringLiteral("MIME-Version"), QStringLiteral("1.0"));
-    headers.add(QStringLiteral("Content-Transfer-Encoding"), QStringLiteral("quoted-printable"));
-    m_smtp->send(headers, QString::fromLatin1(MailText::quotedPrintable(body)));
+    const QString body =
+        PlainTextLetter::compose(headers, toTB->text(), fromTB->text(), subjectTB->text(), Text1->toPlainText());
+    m_smtp->send(headers, body);
 }
 
 void MailComposer::setSending(bool sending)

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 #include "Commands.h"
+#include "alarms/AlarmChannelsPage.h"
+#include "alarms/AlarmDispatcher.h"
 #include "alarms/AlarmMonitor.h"
 #include "alarms/ClockCheck.h"
 #include "auctions/BuyingView.h"
@@ -11,6 +13,7 @@
 #include "core/platform/ServerClock.h"
 #include "core/platform/UserSettings.h"
 #include "core/settings/AppContext.h"
+#include "core/ui/PreferencesDialog.h"
 #include "core/ui/grid/DataGrid.h"
 #include "core/ui/StatusLabel.h"
 #include "core/ui/Twips.h"
@@ -24,6 +27,7 @@
 #include <QCloseEvent>
 #include <QScopeGuard>
 #include <QLineEdit>
+#include <QPointer>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabBar>
@@ -70,6 +74,12 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
     connect(m_monitor, &AlarmMonitor::closeDatesMoved, this, &MainWindow::requeryLists);
     m_clockCheck = new ClockCheck(this);
+    // The preferences' tests go out through the dispatcher the warnings
+    // do.
+    PreferencesDialog::registerPage(QStringLiteral("alarms"),
+                                    [dispatcher = QPointer<AlarmDispatcher>(m_monitor->dispatcher())] {
+                                        return new AlarmChannelsPage(dispatcher);
+                                    });
 
     m_crystalReport1 = new ReportEngine(this);
     m_commands = new Commands(this);

@@ -52,7 +52,8 @@ void HttpClient::head(const QString &url)
     start(url, HttpTransfer::Method::Head);
 }
 
-void HttpClient::start(const QString &url, HttpTransfer::Method method)
+void HttpClient::start(const QString &url, HttpTransfer::Method method,
+                       const std::function<void(HttpTransfer &)> &prepare)
 {
     if (isRunning())
         raise(AlreadyFetching, QStringLiteral("A document is being fetched already"));
@@ -67,6 +68,8 @@ void HttpClient::start(const QString &url, HttpTransfer::Method method)
     // start again).
     m_transfer.reset(new HttpTransfer(address.toEncoded(), scheme == QLatin1String("https"), m_maxBody, method));
     m_transfer->setLimits(m_limits);
+    if (prepare)
+        prepare(*m_transfer);
     if (!m_caFile.isEmpty())
         curl_easy_setopt(m_transfer->handle(), CURLOPT_CAINFO, m_caFile.toLocal8Bit().constData());
     HttpTransfer *transfer = m_transfer.get();
@@ -92,6 +95,20 @@ void HttpClient::start(const QString &url, HttpTransfer::Method method)
         Q_EMIT documentOutput(Begins);
     });
     m_transfer->start();
+}
+
+void HttpClient::post(const QString &url, const QByteArray &body, const QList<QByteArray> &headers)
+{
+    for (const QByteArray &header : headers) {
+        if (header.contains('\r') || header.contains('\n'))
+            raise(InvalidAddress, QStringLiteral("A header line holds a line break"));
+    }
+    start(url, HttpTransfer::Method::Get, [&](HttpTransfer &transfer) { transfer.setPost(body, headers); });
+}
+
+long HttpClient::httpStatus() const
+{
+    return m_transfer ? m_transfer->status() : 0;
 }
 
 void HttpClient::abort()

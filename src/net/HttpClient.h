@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 #include "HttpTransfer.h"
 
 namespace gavelry {
@@ -36,6 +38,14 @@ public:
     // getDoc(), without a document. Used for what the headers tell (the
     // server's Date).
     void head(const QString &url);
+    // Starts a POST of `body` to `url`, with these header lines ("Name:
+    // value", each on one line), and returns at once; it reports as getDoc
+    // does, the server's reply being the document. It follows no redirect:
+    // whether the server took the post, httpStatus() tells. Throws as
+    // getDoc does.
+    void post(const QString &url, const QByteArray &body, const QList<QByteArray> &headers);
+    // The last reply's HTTP status (0 before any); valid after Ended.
+    long httpStatus() const;
     // Ends a running transfer; no further events are delivered for it.
     void abort();
     bool isRunning() const;
@@ -76,7 +86,10 @@ Q_SIGNALS:
     void documentOutput(int transferState);
 
 private:
-    void start(const QString &url, HttpTransfer::Method method);
+    // `prepare` sets the transfer up further before it starts (a POST's
+    // body and headers).
+    void start(const QString &url, HttpTransfer::Method method,
+               const std::function<void(HttpTransfer &)> &prepare = {});
     void received(qint64 bytes, qint64 total);
     void headerLine(const QByteArray &line);
     void finish(int code, const QString &description);

@@ -37,8 +37,28 @@ HttpTransfer::HttpTransfer(const QByteArray &url, bool secure, qint64 maxBody, M
     }
 }
 
+HttpTransfer::~HttpTransfer()
+{
+    curl_easy_setopt(handle(), CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(m_headers);
+}
+
+void HttpTransfer::setPost(const QByteArray &body, const QList<QByteArray> &headers)
+{
+    CURL *curl = handle();
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
+    for (const QByteArray &header : headers)
+        m_headers = curl_slist_append(m_headers, header.constData());
+    // libcurl would otherwise ask for "100-continue" and wait a second for it.
+    m_headers = curl_slist_append(m_headers, "Expect:");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_headers);
+}
+
 void HttpTransfer::finishing()
 {
+    curl_easy_getinfo(handle(), CURLINFO_RESPONSE_CODE, &m_status);
     // A body cut off, or over the cap, is dropped where it was kept.
     if (tooLarge())
         m_pieces.clear();

@@ -24,6 +24,15 @@ public:
     enum class Method { Get, Head };
     // `url` fully encoded; `secure` keeps redirects on https.
     HttpTransfer(const QByteArray &url, bool secure, qint64 maxBody, Method method = Method::Get);
+    ~HttpTransfer() override;
+
+    // Makes it a POST of `body` with these header lines ("Name: value"),
+    // which follows no redirect: a message handed on to another address
+    // would go there without the sender's say, and libcurl would turn it
+    // into a GET on the way. Set before start().
+    void setPost(const QByteArray &body, const QList<QByteArray> &headers);
+    // The final HTTP status; read after `finished`.
+    long status() const { return m_status; }
 
     // Whether the body went over the cap; read after `finished`.
     bool tooLarge() const { return m_bodyTaken > m_maxBody; }
@@ -60,6 +69,8 @@ private:
     QByteArray m_date;
     qint64 m_age = 0;
     std::optional<ServerClock::Reading> m_clockReading;
+    curl_slist *m_headers = nullptr;
+    long m_status = 0;
 };
 
 } // namespace gavelry

@@ -594,10 +594,12 @@ void CommandsTest::preferencesLoadFillsBoxes()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences"));
     auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
     QVERIFY(tabs);
-    QCOMPARE(tabs->count(), 3);
+    // The program adds the alarms' page after the window's own.
+    QCOMPARE(tabs->count(), 4);
     QCOMPARE(tabs->tabText(0), QStringLiteral("User      "));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Host "));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Backups"));
+    QCOMPARE(tabs->tabText(3), QStringLiteral("Alarms"));
     QCOMPARE(tabs->currentIndex(), 0);
 
     for (const auto &[box, column] : preferenceBoxes()) {

@@ -5,7 +5,8 @@
 namespace gavelry {
 
 // The columns that hold the user's passwords for the online services (the
-// mail server, the picture host and the auction site). They are read only
+// mail server, the picture host, the auction site and the push server's
+// access token). They are read only
 // by the preferences and the transfers that sign in with them; nothing the
 // program prints, exports or shows as a list may carry them.
 bool isSecretColumn(const QString &table, const QString &column);

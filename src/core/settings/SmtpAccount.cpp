@@ -28,20 +28,23 @@ SmtpSecurity smtpSecurityFromText(const QString &text)
               .arg(text));
 }
 
+SmtpAccount readSmtpAccount()
+{
+    const auto rs = AppContext::instance().database()->openRecordSet(
+        QStringLiteral("SELECT SMTPUser, SMTPPassword, SMTPSecurity FROM userinfo"), RecordSetType::Snapshot);
+    SmtpAccount account;
+    account.userName = rs->field(QStringLiteral("SMTPUser")).displayText();
+    account.password = rs->field(QStringLiteral("SMTPPassword")).displayText();
+    account.security = smtpSecurityFromText(rs->field(QStringLiteral("SMTPSecurity")).displayText());
+    return account;
+}
+
 SmtpAccount loadSmtpAccount()
 {
     SmtpAccount account;
-    trapped([&] {
-        const auto rs = AppContext::instance().database()->openRecordSet(
-            QStringLiteral("SELECT SMTPUser, SMTPPassword, SMTPSecurity FROM userinfo"), RecordSetType::Snapshot);
-        SmtpAccount read;
-        read.userName = rs->field(QStringLiteral("SMTPUser")).displayText();
-        read.password = rs->field(QStringLiteral("SMTPPassword")).displayText();
-        read.security = smtpSecurityFromText(rs->field(QStringLiteral("SMTPSecurity")).displayText());
-        // Only a row read whole counts: half an account would send the
-        // password over a connection the user did not choose.
-        account = read;
-    });
+    // Only a row read whole counts: half an account would send the
+    // password over a connection the user did not choose.
+    trapped([&] { account = readSmtpAccount(); });
     return account;
 }
 

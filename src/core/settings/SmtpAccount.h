@@ -20,6 +20,9 @@ struct SmtpAccount
 // Reads the account from the userinfo row; failures are reported and give
 // the plain account.
 SmtpAccount loadSmtpAccount();
+// The same, throwing what the engine or the security setting throws: for
+// what must not show a message of its own.
+SmtpAccount readSmtpAccount();
 
 // The security choice as the SMTPSecurity column holds it: "none",
 // "STARTTLS" or "SSL/TLS".

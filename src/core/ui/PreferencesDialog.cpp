@@ -45,7 +45,30 @@ constexpr BoxColumn LoadOrder[] = {
     {"imageHostDirTB", "ImageHostDirectory"},     {"imageHostURLTB", "ImageHostURL"},
 };
 
+// The pages other parts of the program add, in the order registered.
+QList<std::pair<QString, PreferencesPageMaker>> &registeredPages()
+{
+    static QList<std::pair<QString, PreferencesPageMaker>> pages;
+    return pages;
+}
+
 } // namespace
+
+void PreferencesDialog::registerPage(const QString &name, const PreferencesPageMaker &make)
+{
+    for (auto &page : registeredPages()) {
+        if (page.first == name) {
+            page.second = make;
+            return;
+        }
+    }
+    registeredPages().append({name, make});
+}
+
+void PreferencesDialog::unregisterPage(const QString &name)
+{
+    registeredPages().removeIf([&](const auto &page) { return page.first == name; });
+}
 
 PreferencesDialog::PreferencesDialog(QWidget *parent)
     : QDialog(parent)
@@ -103,6 +126,11 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     m_tabs->addTab(user, QStringLiteral("User      "));
     m_tabs->addTab(host, QStringLiteral("Host "));
     m_tabs->addTab(backups, QStringLiteral("Backups"));
+    for (const auto &registered : std::as_const(registeredPages())) {
+        PreferencesPage *page = registered.second();
+        m_tabs->addTab(page, page->title());
+        m_pages.append(page);
+    }
 
     auto *updateButton = new QPushButton(QStringLiteral("Update"));
     updateButton->setObjectName(QStringLiteral("Command1"));
@@ -184,8 +212,11 @@ void PreferencesDialog::loadRow()
             box(QString::fromLatin1(bc.box))->setText(rs->field(QString::fromLatin1(bc.column)).displayText());
     });
     // A row that could not be read is reported once, not once per statement.
-    if (loaded)
-        loadSecurity();
+    if (!loaded)
+        return;
+    loadSecurity();
+    for (PreferencesPage *page : std::as_const(m_pages))
+        trapped([&] { page->load(); });
 }
 
 void PreferencesDialog::loadSecurity()
@@ -244,6 +275,8 @@ void PreferencesDialog::update()
              {QStringLiteral("ftpdir"), text("imageHostDirTB")},
              {QStringLiteral("imageurl"), text("imageHostURLTB")}});
         saveSecurity();
+        for (PreferencesPage *page : std::as_const(m_pages))
+            page->save();
         transaction.commit();
     });
     if (saved) {
@@ -251,6 +284,8 @@ void PreferencesDialog::update()
         // whichever database is restored into it.
         BackupStore::setKeepCount(m_backupCount->value());
         loadPreferences();
+        for (PreferencesPage *page : std::as_const(m_pages))
+            page->saved();
     }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "PreferencesPage.h"
+
 #include <QDialog>
+#include <QList>
 
 class QComboBox;
 class QLineEdit;
@@ -34,6 +37,13 @@ public:
     void loadRow();
     void update();
 
+    // Adds a page to every window opened from now on, after the window's
+    // own; a page registered again under the same name replaces the one
+    // before. The program registers its pages at start.
+    static void registerPage(const QString &name, const PreferencesPageMaker &make);
+    static void unregisterPage(const QString &name);
+    QList<PreferencesPage *> pages() const { return m_pages; }
+
 private:
     explicit PreferencesDialog(QWidget *parent);
     QLineEdit *addBox(const QString &name, int maxLength, bool masked);
@@ -46,6 +56,7 @@ private:
 
     QTabWidget *m_tabs;
     QSpinBox *m_backupCount; // backupCountSB
+    QList<PreferencesPage *> m_pages;
 };
 
 } // namespace gavelry
