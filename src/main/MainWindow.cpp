@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "Commands.h"
+#include "alarms/AlarmChannel.h"
 #include "alarms/AlarmChannelsPage.h"
 #include "alarms/AlarmDispatcher.h"
 #include "alarms/AlarmMonitor.h"
@@ -73,6 +74,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_monitor = new AlarmMonitor(this);
     connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
     connect(m_monitor, &AlarmMonitor::closeDatesMoved, this, &MainWindow::requeryLists);
+    watchAlarmChannels();
     m_clockCheck = new ClockCheck(this);
     // The preferences' tests go out through the dispatcher the warnings
     // do.
@@ -145,6 +147,31 @@ void MainWindow::buildStatusBar()
     bar->addWidget(m_clockCheckLabel, 2);
     connect(&ServerClock::instance(), &ServerClock::changed, this, &MainWindow::updateClockCheckLabel);
     updateClockCheckLabel();
+
+    // Shown while a channel the warnings go to fails: told once, gone when
+    // that channel delivers again.
+    m_alarmChannelLabel = new StatusLabel;
+    m_alarmChannelLabel->setObjectName(QStringLiteral("lblAlarmChannel"));
+    m_alarmChannelLabel->hide();
+    bar->addWidget(m_alarmChannelLabel, 2);
+}
+
+void MainWindow::watchAlarmChannels()
+{
+    AlarmDispatcher *dispatcher = m_monitor->dispatcher();
+    connect(dispatcher, &AlarmDispatcher::channelFailed, this, [this, dispatcher](const QString &key, const QString &why) {
+        const AlarmChannel *channel = dispatcher->channel(key);
+        m_failingChannel = key;
+        m_alarmChannelLabel->setText(QStringLiteral("Alarm warnings by %1 fail: %2")
+                                         .arg(channel ? channel->displayName() : key, why));
+        m_alarmChannelLabel->show();
+    });
+    connect(dispatcher, &AlarmDispatcher::channelDelivered, this, [this](const QString &key) {
+        if (key != m_failingChannel)
+            return;
+        m_failingChannel.clear();
+        m_alarmChannelLabel->hide();
+    });
 }
 
 void MainWindow::updateClockCheckLabel()

@@ -81,6 +81,7 @@ private:
     void requeryOnActivation();
     void updateClockPanels();
     void updateClockCheckLabel();
+    void watchAlarmChannels();
     void openBuyingView(RecordSource *source);
     void openSellingView(RecordSource *source, DetailOrigin origin);
     void runReport(const QString &definitionFile);
@@ -98,6 +99,9 @@ private:
     QLabel *m_timePanel = nullptr;
     ClockCheck *m_clockCheck = nullptr;
     QLabel *m_clockCheckLabel = nullptr;
+    QLabel *m_alarmChannelLabel = nullptr;
+    // The channel lblAlarmChannel tells of.
+    QString m_failingChannel;
     bool m_statusBarShown = true;
 
     bool m_requeryRunning = false;

@@ -7,6 +7,7 @@
 // driven directly; one test lets the real Timer1 do it.
 
 #include "support/CommandsFixture.h"
+#include "support/PushServer.h"
 
 #include "alarms/AlarmHealthWindow.h"
 #include "alarms/AlarmMonitor.h"
@@ -15,6 +16,7 @@
 #include "core/platform/HoldStill.h"
 #include "core/platform/ServerClock.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -24,6 +26,7 @@
 using namespace gavelry;
 using test::RunningApp;
 using test::closeIn;
+using test::PushServer;
 using test::ScriptedPlatform;
 
 namespace {
@@ -108,6 +111,8 @@ private Q_SLOTS:
     void warningsFollowTheCorrectedClock();
     void warningWindowCanBeOffOrRepeatItsSound();
     void healthWindowAnswersWillIBeWarned();
+    void channelsGetEachWarningOnce();
+    void channelFailureToldInTheStatusBar();
 };
 
 void AlarmTest::matchingAlarmBeepsAndShowsWarning()
@@ -731,6 +736,95 @@ void AlarmTest::healthWindowAnswersWillIBeWarned()
     QCOMPARE(rows("lstNextWarnings").size(), 2);
     window->close();
     QCOMPARE(app.unexpected.seen, QStringList());
+}
+
+// A warning goes to the channels once: not again on the next tick of its
+// minute, nor after a restart; and while a warning window is open, what
+// falls due meanwhile still goes out.
+void AlarmTest::channelsGetEachWarningOnce()
+{
+    PushServer push;
+    QVERIFY2(push.start(), qPrintable(push.errorString()));
+    RunningApp app;
+    QVERIFY(app.window);
+    app.db->execute(QStringLiteral("UPDATE userinfo SET [AlarmPush] = 1, [PushServer] = :url, [PushTopic] = 'trader'"),
+                    {{QStringLiteral("url"), Value(push.url())}});
+    const QDateTime now(QDate(2026, 6, 1), QTime(18, 0, 0));
+    const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+    Clock::setFixedNow(now);
+    app.addBuying(QStringLiteral("first"), now.addSecs(15 * 60 + 30), 15, true, Value::null(), QStringLiteral("Lamp"));
+    app.addBuying(QStringLiteral("second"), now.addSecs(17 * 60 + 30), 15, true, Value::null(), QStringLiteral("Vase"));
+    const auto titles = [&] {
+        QStringList seen;
+        for (const QJsonObject &post : push.posts())
+            seen << post.value(QStringLiteral("headers")).toObject().value(QStringLiteral("title")).toString();
+        return seen;
+    };
+
+    // The window of "first" stays open two minutes; "second" falls due then.
+    QStringList pushedWhileOpen;
+    test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+        QTRY_COMPARE(titles(), QStringList{QStringLiteral("Auction ending: Lamp")});
+        Clock::setFixedNow(now.addSecs(120));
+        app.window->alarmMonitor()->tick();
+        QTRY_COMPARE(titles().size(), 2);
+        pushedWhileOpen = titles();
+        snooze(w);
+    });
+    app.window->alarmMonitor()->tick();
+    QCOMPARE(pushedWhileOpen, (QStringList{"Auction ending: Lamp", "Auction ending: Vase"}));
+
+    // The next tick in the same minute warns on screen again, but pushes
+    // nothing; nor does a monitor started afresh.
+    Clock::setFixedNow(now.addSecs(130));
+    test::onNextModal(QStringLiteral("frmSnipe"), snooze);
+    app.window->alarmMonitor()->tick();
+    AlarmMonitor restarted(app.window);
+    test::onNextModal(QStringLiteral("frmSnipe"), snooze);
+    restarted.tick();
+    QTest::qWait(300);
+    QCOMPARE(titles().size(), 2);
+    const auto delivered = app.db->openRecordSet(
+        QStringLiteral("SELECT [ID] || '/' || [Channel] || '/' || [Result] FROM alarmDeliveries ORDER BY rowid"),
+        RecordSetType::Snapshot);
+    QStringList rows;
+    for (const auto &row : delivered->getRows())
+        rows << row.at(0).displayText();
+    QCOMPARE(rows, (QStringList{"first/sent/", "first/push/delivered", "second/sent/", "second/push/delivered"}));
+    QCOMPARE(app.unexpected.seen, QStringList());
+}
+
+// A channel that fails is told once in the status bar, and the word goes
+// when it delivers again.
+void AlarmTest::channelFailureToldInTheStatusBar()
+{
+    PushServer failing(PushServer::Fail);
+    PushServer working;
+    QVERIFY2(failing.start(), qPrintable(failing.errorString()));
+    QVERIFY2(working.start(), qPrintable(working.errorString()));
+    RunningApp app;
+    QVERIFY(app.window);
+    app.db->execute(QStringLiteral("UPDATE userinfo SET [AlarmWindow] = 0, [AlarmPush] = 1, [PushServer] = :url, "
+                                   "[PushTopic] = 'trader'"),
+                    {{QStringLiteral("url"), Value(failing.url())}});
+    const QDateTime now(QDate(2026, 6, 1), QTime(18, 0, 0));
+    const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+    Clock::setFixedNow(now);
+    app.addBuying(QStringLiteral("a"), now.addSecs(15 * 60 + 30), 15, true);
+    app.addBuying(QStringLiteral("b"), now.addSecs(16 * 60 + 30), 15, true);
+    auto *label = app.window->findChild<QLabel *>(QStringLiteral("lblAlarmChannel"));
+    QVERIFY(label);
+    QVERIFY(label->isHidden());
+
+    app.window->alarmMonitor()->tick();
+    QTRY_VERIFY(label->isVisible());
+    QVERIFY2(label->text().startsWith(QStringLiteral("Alarm warnings by Push to phone fail: ")), qPrintable(label->text()));
+
+    app.db->execute(QStringLiteral("UPDATE userinfo SET [PushServer] = :url"), {{QStringLiteral("url"), Value(working.url())}});
+    Clock::setFixedNow(now.addSecs(60));
+    app.window->alarmMonitor()->tick();
+    QTRY_COMPARE(working.posts().size(), 1);
+    QTRY_VERIFY(label->isHidden());
 }
 
 QTEST_MAIN(AlarmTest)
