@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 #include "Commands.h"
 #include "alarms/AlarmMonitor.h"
+#include "alarms/CalendarFeed.h"
 #include "auctions/BuyingView.h"
 #include "auctions/SellingView.h"
 #include "auctions/UserLocation.h"
@@ -66,6 +67,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_timer1->setInterval(AlarmIntervalMs);
     m_monitor = new AlarmMonitor(this);
     connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
+    m_calendarFeed = std::make_unique<CalendarFeed>();
+    connect(m_timer1, &QTimer::timeout, this, &MainWindow::refreshCalendarFeed);
 
     m_crystalReport1 = new ReportEngine(this);
     m_commands = new Commands(this);
@@ -235,6 +238,9 @@ void MainWindow::openBuyingView(RecordSource *source)
         }
         view.exec();
     });
+    // The auction's close or warnings may have changed: the kept calendar
+    // file follows at once rather than on the next tick.
+    refreshCalendarFeed();
 }
 
 void MainWindow::openSellingView(RecordSource *source, DetailOrigin origin)
@@ -265,6 +271,11 @@ void MainWindow::openSellingView(RecordSource *source, DetailOrigin origin)
         }
         view.exec();
     });
+}
+
+void MainWindow::refreshCalendarFeed()
+{
+    trapped([&] { m_calendarFeed->refreshIfChanged(); });
 }
 
 bool MainWindow::statusBarShown() const

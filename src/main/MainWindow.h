@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -13,6 +14,7 @@ class QTimer;
 namespace gavelry {
 
 class AlarmMonitor;
+class CalendarFeed;
 class Commands;
 class DataGrid;
 class RecordSource;
@@ -36,6 +38,7 @@ public:
     DataGrid *grid(int number) const;
     QTimer *timer1() const { return m_timer1; }
     AlarmMonitor *alarmMonitor() const { return m_monitor; }
+    CalendarFeed *calendarFeed() const { return m_calendarFeed.get(); }
     Commands *commands() const { return m_commands; }
     // CrystalReport1, the report engine the report procedures drive.
     ReportEngine *crystalReport1() const { return m_crystalReport1; }
@@ -81,12 +84,14 @@ private:
     void openBuyingView(RecordSource *source);
     void openSellingView(RecordSource *source, DetailOrigin origin);
     void runReport(const QString &definitionFile);
+    void refreshCalendarFeed();
 
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grids[5] = {};
     RecordSource *m_sources[10] = {};
     QTimer *m_timer1 = nullptr;
     AlarmMonitor *m_monitor = nullptr;
+    std::unique_ptr<CalendarFeed> m_calendarFeed;
     Commands *m_commands = nullptr;
     ReportEngine *m_crystalReport1 = nullptr;
     QTimer *m_clockTimer = nullptr;
