@@ -214,7 +214,7 @@ public:
     QString chooseOpenFile(const QString &initialPath, QObject *) override { return initialPath; }
     QString chooseFolder(const QString &, QObject *) override { return QString(); }
     // The export measured answers its save dialog with this path.
-    QString chooseSaveFile(const QString &, QObject *) override { return savePath; }
+    QString chooseSaveFile(const QString &, QObject *, const SaveFileKind &) override { return savePath; }
     bool setUpPrinter(QPrinter &, QObject *) override { return false; }
     bool startProgram(const QString &, const QStringList &) override { return false; }
 

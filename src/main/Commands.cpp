@@ -2,6 +2,7 @@
 #include "AboutWindow.h"
 #include "MainWindow.h"
 #include "alarms/AlarmHealthWindow.h"
+#include "alarms/CalendarExport.h"
 #include "auctions/BuyingView.h"
 #include "auctions/NewAuctionOption.h"
 #include "auctions/SellingView.h"
@@ -63,6 +64,8 @@ void Commands::buildMenus()
             &Commands::newBuyerAuction);
     connect(addItem(file, QStringLiteral("mnuFileExport"), QStringLiteral("&Export...")), &QAction::triggered, this,
             [this] { ExportWindow::showModal(m_window); });
+    connect(addItem(file, QStringLiteral("mnuFileExportCalendar"), QStringLiteral("Export &Calendar...")),
+            &QAction::triggered, this, [this] { trapped([&] { CalendarExport::exportToChosenFile(m_window); }); });
     connect(addItem(file, QStringLiteral("mnuFileRestore"), QStringLiteral("&Restore Backup...")), &QAction::triggered,
             this, [this] {
                 RestoreBackupWindow::showModal(m_window, [window = QPointer<MainWindow>(m_window)] {

@@ -4,6 +4,7 @@
 #include "alarms/AlarmChannelsPage.h"
 #include "alarms/AlarmDispatcher.h"
 #include "alarms/AlarmMonitor.h"
+#include "alarms/CalendarFeed.h"
 #include "alarms/ClockCheck.h"
 #include "auctions/BuyingView.h"
 #include "auctions/SellingView.h"
@@ -82,6 +83,8 @@ MainWindow::MainWindow(QWidget *parent)
                                     [dispatcher = QPointer<AlarmDispatcher>(m_monitor->dispatcher())] {
                                         return new AlarmChannelsPage(dispatcher);
                                     });
+    m_calendarFeed = std::make_unique<CalendarFeed>();
+    connect(m_timer1, &QTimer::timeout, this, &MainWindow::refreshCalendarFeed);
 
     m_crystalReport1 = new ReportEngine(this);
     m_commands = new Commands(this);
@@ -293,6 +296,9 @@ void MainWindow::openBuyingView(RecordSource *source)
         }
         view.exec();
     });
+    // The auction's close or warnings may have changed: the kept calendar
+    // file follows at once rather than on the next tick.
+    refreshCalendarFeed();
 }
 
 void MainWindow::openSellingView(RecordSource *source, DetailOrigin origin)
@@ -323,6 +329,11 @@ void MainWindow::openSellingView(RecordSource *source, DetailOrigin origin)
         }
         view.exec();
     });
+}
+
+void MainWindow::refreshCalendarFeed()
+{
+    trapped([&] { m_calendarFeed->refreshIfChanged(); });
 }
 
 bool MainWindow::statusBarShown() const

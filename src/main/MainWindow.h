@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -14,6 +15,7 @@ namespace gavelry {
 
 class AlarmMonitor;
 class ClockCheck;
+class CalendarFeed;
 class Commands;
 class DataGrid;
 class RecordSource;
@@ -38,6 +40,7 @@ public:
     QTimer *timer1() const { return m_timer1; }
     AlarmMonitor *alarmMonitor() const { return m_monitor; }
     ClockCheck *clockCheck() const { return m_clockCheck; }
+    CalendarFeed *calendarFeed() const { return m_calendarFeed.get(); }
     Commands *commands() const { return m_commands; }
     // CrystalReport1, the report engine the report procedures drive.
     ReportEngine *crystalReport1() const { return m_crystalReport1; }
@@ -85,12 +88,14 @@ private:
     void openBuyingView(RecordSource *source);
     void openSellingView(RecordSource *source, DetailOrigin origin);
     void runReport(const QString &definitionFile);
+    void refreshCalendarFeed();
 
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grids[5] = {};
     RecordSource *m_sources[10] = {};
     QTimer *m_timer1 = nullptr;
     AlarmMonitor *m_monitor = nullptr;
+    std::unique_ptr<CalendarFeed> m_calendarFeed;
     Commands *m_commands = nullptr;
     ReportEngine *m_crystalReport1 = nullptr;
     QTimer *m_clockTimer = nullptr;

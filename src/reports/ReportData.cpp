@@ -76,7 +76,7 @@ ReportData::ReportData(std::shared_ptr<Database> db, ReportDefinition definition
     , m_sumsDone(!hasTotals())
 {
     m_totals = sumsOf({});
-    m_startStamp = changeStamp();
+    m_startStamp = m_db->changeStamp();
     readKeys(FirstRows);
     // A short table costs no more read whole than its first rows do.
     if (opening == Opening::Whole || m_keysDone)
@@ -91,7 +91,7 @@ bool ReportData::readMore()
         readKeys(KeyBlock);
     } else if (!m_sumsDone) {
         readSumsStep();
-    } else if (m_recountRow < 0 && hasTotals() && changeStamp() != m_startStamp) {
+    } else if (m_recountRow < 0 && hasTotals() && m_db->changeStamp() != m_startStamp) {
         // The sums were read for the rows as they are now, some of which
         // may be listed elsewhere or not at all.
         m_recountRow = 0;
@@ -326,13 +326,6 @@ void ReportData::finish()
     m_listed.clear();
     m_lastKey.clear();
     m_complete = true;
-}
-
-ReportData::ChangeStamp ReportData::changeStamp() const
-{
-    const auto own = m_db->openRecordSet(QStringLiteral("SELECT total_changes()"), RecordSetType::Snapshot);
-    const auto others = m_db->openRecordSet(QStringLiteral("PRAGMA data_version"), RecordSetType::Snapshot);
-    return {own->valueAt(0, 0).toInt64(), others->valueAt(0, 0).toInt64()};
 }
 
 // Per printed column: the sum of a total column, empty elsewhere.

@@ -4,6 +4,7 @@
 #include "ReportQuery.h"
 #include "RowidSet.h"
 
+#include "core/db/Database.h"
 #include "core/db/Parameters.h"
 #include "core/values/Value.h"
 
@@ -16,8 +17,6 @@
 #include <memory>
 
 namespace gavelry {
-
-class Database;
 
 // What one run of a report prints, read through the program's own open
 // connection. The rows' order is read from the table in report order (an
@@ -103,17 +102,6 @@ private:
     QVector<Value> sumsOf(const QVector<qint64> &units) const;
     Parameters rowidParameters(int first, int count) const;
 
-    // Moves whenever rows may have been written: through this connection
-    // (its count of changed rows) or by another one (the file's data
-    // version).
-    struct ChangeStamp
-    {
-        qint64 ownChanges = 0;
-        qint64 otherCommits = 0;
-        bool operator==(const ChangeStamp &) const = default;
-    };
-    ChangeStamp changeStamp() const;
-
     std::shared_ptr<Database> m_db;
     ReportDefinition m_definition;
     ReportQuery m_query;
@@ -123,7 +111,7 @@ private:
     bool m_complete = false;
 
     // Where the reading stands until complete.
-    ChangeStamp m_startStamp;
+    Database::ChangeStamp m_startStamp;
     RowidSet m_listed;        // every rowid in m_rowids
     QVector<Value> m_lastKey; // sort values and rowid of the last row read
     QByteArray m_lastGroup;   // the last group's value, encoded

@@ -207,6 +207,33 @@ private Q_SLOTS:
         m_folder.reset();
     }
 
+    // ---- change stamp ----------------------------------------------------
+
+    // The stamp moves with a write, through this connection or another one,
+    // and stays where it is while nothing is written.
+    void changeStampMovesWithWrites()
+    {
+        const Database::ChangeStamp start = m_db->changeStamp();
+        m_db->openRecordSet(QStringLiteral("SELECT * FROM buying"), RecordSetType::Snapshot)->getRows();
+        QVERIFY(m_db->changeStamp() == start);
+        addBuying(QStringLiteral("S1"), QStringLiteral("Lamp"));
+        const Database::ChangeStamp own = m_db->changeStamp();
+        QVERIFY(own != start);
+        m_folder->openSecondConnection()->execute(QStringLiteral("UPDATE buying SET [Item] = 'Vase'"));
+        const Database::ChangeStamp other = m_db->changeStamp();
+        QVERIFY(other != own);
+        QVERIFY(m_db->changeStamp() == other);
+    }
+
+    // A reopen (a restore has put another file in the database's place)
+    // moves it too, though this connection wrote nothing before it.
+    void changeStampMovesOnReopen()
+    {
+        const Database::ChangeStamp before = m_db->changeStamp();
+        m_db->reopen(QString::fromLatin1(test::TestAppFolder::Password));
+        QVERIFY(m_db->changeStamp() != before);
+    }
+
     // ---- cursor ----------------------------------------------------------
 
     void emptySet()

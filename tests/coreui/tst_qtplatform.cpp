@@ -67,17 +67,21 @@ private Q_SLOTS:
     void saveDialog_data()
     {
         QTest::addColumn<bool>("accept");
-        QTest::newRow("a file chosen") << true;
+        QTest::addColumn<bool>("calendar");
+        QTest::newRow("a file chosen") << true << false;
         // Cancel is no path at all, not the suggested one (as the open
         // dialog gives back what it opened on): nothing may be written.
-        QTest::newRow("cancelled") << false;
+        QTest::newRow("cancelled") << false << false;
+        QTest::newRow("a calendar file chosen") << true << true;
     }
 
-    // The report's Export PDF asks here: the dialog offers PDF files and
-    // opens on the suggested file.
+    // The report's Export PDF asks here: the dialog offers PDF files (or
+    // the kind of file its caller names) and opens on the suggested file.
     void saveDialog()
     {
         QFETCH(bool, accept);
+        QFETCH(bool, calendar);
+        const SaveFileKind calendarFile{QStringLiteral("Export Calendar"), QStringLiteral("iCalendar files (*.ics)")};
         QTemporaryDir dir;
         const QString suggested = dir.filePath(QStringLiteral("seller.pdf"));
         const QString chosen = dir.filePath(QStringLiteral("sold.pdf"));
@@ -99,11 +103,13 @@ private Q_SLOTS:
             // As the Save button does (QFileDialog's own accept() is not public).
             static_cast<QDialog *>(dialog)->accept();
         });
-        QtPlatform platform;
-        const QString path = platform.chooseSaveFile(suggested, nullptr);
+        QtPlatform qt;
+        Platform &platform = qt; // as callers reach it, with its default kind of file
+        const QString path = calendar ? platform.chooseSaveFile(suggested, nullptr, calendarFile)
+                                      : platform.chooseSaveFile(suggested, nullptr);
 
-        QCOMPARE(title, QStringLiteral("Export PDF"));
-        QCOMPARE(filters, QStringList{QStringLiteral("PDF files (*.pdf)")});
+        QCOMPARE(title, calendar ? calendarFile.title : QStringLiteral("Export PDF"));
+        QCOMPARE(filters, QStringList{calendar ? calendarFile.filter : QStringLiteral("PDF files (*.pdf)")});
         QCOMPARE(openedOn, QStringList{suggested});
         QCOMPARE(path, accept ? chosen : QString());
     }

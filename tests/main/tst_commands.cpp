@@ -257,7 +257,8 @@ void CommandsTest::menuItems_data()
 
     QTest::newRow("File") << 0 << "&File"
                           << QStringList{"&New > (&Seller [mnuNewSeller], &Buyer [mnuNewBuyer])",
-                                         "&Export... [mnuFileExport]", "&Restore Backup... [mnuFileRestore]", "-",
+                                         "&Export... [mnuFileExport]", "Export &Calendar... [mnuFileExportCalendar]",
+                                         "&Restore Backup... [mnuFileRestore]", "-",
                                          "E&xit [mnuFileExit]"};
     QTest::newRow("Edit") << 1 << "&Edit"
                           << QStringList{"&Copy [mnuEditCopy] disabled", "C&ut [mnuEditCut] disabled",

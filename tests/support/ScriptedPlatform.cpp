@@ -88,10 +88,11 @@ QString ScriptedPlatform::chooseFolder(const QString &, QObject *)
     return m_folders.isEmpty() ? QString() : m_folders.takeFirst();
 }
 
-QString ScriptedPlatform::chooseSaveFile(const QString &suggestedPath, QObject *)
+QString ScriptedPlatform::chooseSaveFile(const QString &suggestedPath, QObject *, const SaveFileKind &kind)
 {
     shown(QStringLiteral("save"));
     saveFilesSuggested.append(suggestedPath);
+    saveFileFilters.append(kind.filter);
     return nextOr(m_saveFiles, QString());
 }
 
@@ -144,6 +145,7 @@ void ScriptedPlatform::clear()
     fontsOpenedOn.clear();
     filesOpenedOn.clear();
     saveFilesSuggested.clear();
+    saveFileFilters.clear();
     m_colors.clear();
     m_fonts.clear();
     m_files.clear();

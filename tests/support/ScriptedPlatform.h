@@ -37,7 +37,7 @@ public:
     FontChoice chooseFont(const FontChoice &initial, QObject *owner) override;
     QString chooseOpenFile(const QString &initialPath, QObject *owner) override;
     QString chooseFolder(const QString &initialPath, QObject *owner) override;
-    QString chooseSaveFile(const QString &suggestedPath, QObject *owner) override;
+    QString chooseSaveFile(const QString &suggestedPath, QObject *owner, const SaveFileKind &kind) override;
     bool setUpPrinter(QPrinter &printer, QObject *owner) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
 
@@ -88,6 +88,8 @@ public:
     QList<FontChoice> fontsOpenedOn;
     QStringList filesOpenedOn;
     QStringList saveFilesSuggested;
+    // The file types the save dialogs listed (their filters).
+    QStringList saveFileFilters;
     int beeps = 0;
     bool busy = false;
     int busyChanges = 0;

@@ -104,6 +104,7 @@ void Database::connect(const QString &password)
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(d->path.toUtf8().constData(), &db, flags, nullptr);
     d->db = db;
+    ++d->connections;
     if (rc != SQLITE_OK)
         sqlite::fail(db, rc);
     sqlite3_extended_result_codes(db, 1);
@@ -280,6 +281,13 @@ int Database::userVersion()
 {
     sqlite::Statement statement(d->db, QStringLiteral("PRAGMA user_version"));
     return statement.step() ? int(statement.int64(0)) : 0;
+}
+
+Database::ChangeStamp Database::changeStamp() const
+{
+    sqlite::Statement dataVersion(d->db, QStringLiteral("PRAGMA data_version"));
+    dataVersion.step();
+    return {sqlite3_total_changes(d->db), dataVersion.int64(0), d->connections};
 }
 
 void Database::setBusyTimeout(int milliseconds)

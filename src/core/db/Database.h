@@ -70,6 +70,20 @@ public:
     int userVersion();
     void setBusyTimeout(int milliseconds);
 
+    // Moves whenever rows may have been written: through this connection
+    // (its count of changed rows), by another one (the file's data version),
+    // or by whatever put another file in its place (a reopen). Equal stamps
+    // mean nothing was written in between; reading one costs about as much
+    // as a one-row query, so timers may ask every tick.
+    struct ChangeStamp
+    {
+        qint64 ownChanges = 0;
+        qint64 otherCommits = 0;
+        int connection = 0;
+        bool operator==(const ChangeStamp &) const = default;
+    };
+    ChangeStamp changeStamp() const;
+
     // True when the connection is in no transaction and runs no statement:
     // nothing of it would be cut off by closing it.
     bool isIdle() const;

@@ -19,6 +19,9 @@ struct Database::Private
     // stored. Read when a file is opened; a file this program creates keeps
     // SQLite's default, UTF-8 (it never asks for another encoding).
     bool storesUtf8 = true;
+    // Counts the connections made to the file: a change stamp taken before
+    // a reopen never equals one taken after it.
+    int connections = 0;
     QHash<QString, QVector<Column>> columnsByTable; // key: lower-case name
     sqlite::StatementCache statements;
 };

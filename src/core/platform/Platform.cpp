@@ -27,7 +27,7 @@ public:
     FontChoice chooseFont(const FontChoice &initial, QObject *) override { return initial; }
     QString chooseOpenFile(const QString &initialPath, QObject *) override { return initialPath; }
     QString chooseFolder(const QString &, QObject *) override { return QString(); }
-    QString chooseSaveFile(const QString &, QObject *) override { return QString(); }
+    QString chooseSaveFile(const QString &, QObject *, const SaveFileKind &) override { return QString(); }
     bool setUpPrinter(QPrinter &, QObject *) override { return false; }
     bool startProgram(const QString &program, const QStringList &arguments) override
     {
@@ -54,6 +54,11 @@ std::unique_ptr<Platform> Platform::install(std::unique_ptr<Platform> platform)
     auto previous = std::move(current());
     current() = platform ? std::move(platform) : std::make_unique<HeadlessPlatform>();
     return previous;
+}
+
+SaveFileKind pdfFile()
+{
+    return {QStringLiteral("Export PDF"), QStringLiteral("PDF files (*.pdf)")};
 }
 
 QString appTitle()

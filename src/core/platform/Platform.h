@@ -22,6 +22,15 @@ struct FontChoice
     double pointSize = 0;
 };
 
+// What a save dialog says it saves: its title and the files it lists.
+struct SaveFileKind
+{
+    QString title;
+    QString filter;
+};
+// A report's export.
+SaveFileKind pdfFile();
+
 // Everything that would open something outside a test's control: message
 // boxes, the shell's "Open", the help viewer, the beep, the busy pointer and
 // every modal choice (colour, font, open and save file, folder, printer).
@@ -56,9 +65,11 @@ public:
     virtual QString chooseOpenFile(const QString &initialPath, QObject *owner) = 0;
     // A folder to write into; empty when the user cancels.
     virtual QString chooseFolder(const QString &initialPath, QObject *owner) = 0;
-    // A full path to write a PDF to, opened on the suggested one; empty when
-    // the user cancels, so nothing is written where he did not agree to.
-    virtual QString chooseSaveFile(const QString &suggestedPath, QObject *owner) = 0;
+    // A full path to write a file of `kind` to (a PDF unless said), opened
+    // on the suggested one; empty when the user cancels, so nothing is
+    // written where he did not agree to.
+    virtual QString chooseSaveFile(const QString &suggestedPath, QObject *owner,
+                                   const SaveFileKind &kind = pdfFile()) = 0;
     // Lets the user pick the printer and its set-up; false when he cancels.
     virtual bool setUpPrinter(QPrinter &printer, QObject *owner) = 0;
     // Starts a program (a full path) with its arguments, without a shell,

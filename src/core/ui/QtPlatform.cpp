@@ -153,10 +153,9 @@ QString QtPlatform::chooseFolder(const QString &initialPath, QObject *owner)
     return QFileDialog::getExistingDirectory(dialogParent(owner), QString(), initialPath);
 }
 
-QString QtPlatform::chooseSaveFile(const QString &suggestedPath, QObject *owner)
+QString QtPlatform::chooseSaveFile(const QString &suggestedPath, QObject *owner, const SaveFileKind &kind)
 {
-    return QFileDialog::getSaveFileName(dialogParent(owner), QStringLiteral("Export PDF"), suggestedPath,
-                                        QStringLiteral("PDF files (*.pdf)"));
+    return QFileDialog::getSaveFileName(dialogParent(owner), kind.title, suggestedPath, kind.filter);
 }
 
 bool QtPlatform::setUpPrinter(QPrinter &printer, QObject *owner)

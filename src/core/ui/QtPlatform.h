@@ -20,7 +20,7 @@ public:
     FontChoice chooseFont(const FontChoice &initial, QObject *owner) override;
     QString chooseOpenFile(const QString &initialPath, QObject *owner) override;
     QString chooseFolder(const QString &initialPath, QObject *owner) override;
-    QString chooseSaveFile(const QString &suggestedPath, QObject *owner) override;
+    QString chooseSaveFile(const QString &suggestedPath, QObject *owner, const SaveFileKind &kind) override;
     bool setUpPrinter(QPrinter &printer, QObject *owner) override;
     bool startProgram(const QString &program, const QStringList &arguments) override;
 
