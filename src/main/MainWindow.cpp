@@ -73,7 +73,11 @@ MainWindow::MainWindow(QWidget *parent)
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(AlarmIntervalMs);
     m_monitor = new AlarmMonitor(this);
-    connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick);
+    // Queued: a tick that shows a warning runs the warning's event loop,
+    // and a timer does not fire again from inside its own timeout. Run from
+    // the event queue, the tick leaves Timer1 free, so that the ticks while
+    // a warning is open still hand what falls due to the other channels.
+    connect(m_timer1, &QTimer::timeout, m_monitor, &AlarmMonitor::tick, Qt::QueuedConnection);
     connect(m_monitor, &AlarmMonitor::closeDatesMoved, this, &MainWindow::requeryLists);
     watchAlarmChannels();
     m_clockCheck = new ClockCheck(this);

@@ -11,6 +11,7 @@
 
 #include "alarms/AlarmHealthWindow.h"
 #include "alarms/AlarmMonitor.h"
+#include "alarms/ClockCheck.h"
 #include "alarms/SnipeWindow.h"
 #include "core/platform/Clock.h"
 #include "core/platform/HoldStill.h"
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void healthWindowAnswersWillIBeWarned();
     void channelsGetEachWarningOnce();
     void channelFailureToldInTheStatusBar();
+    void timerKeepsTickingWhileAWarningIsOpen();
 };
 
 void AlarmTest::matchingAlarmBeepsAndShowsWarning()
@@ -825,6 +827,40 @@ void AlarmTest::channelFailureToldInTheStatusBar()
     app.window->alarmMonitor()->tick();
     QTRY_COMPARE(working.posts().size(), 1);
     QTRY_VERIFY(label->isHidden());
+}
+
+// In the running program: while the warning of one auction is open, Timer1
+// keeps ticking, and the warning of another that falls due meanwhile goes
+// to the channels (the window waits until the first is closed).
+void AlarmTest::timerKeepsTickingWhileAWarningIsOpen()
+{
+    PushServer push;
+    QVERIFY2(push.start(), qPrintable(push.errorString()));
+    RunningApp app(true);
+    QVERIFY(app.window);
+    app.window->clockCheck()->stop();
+    app.db->execute(QStringLiteral("UPDATE userinfo SET [AlarmPush] = 1, [PushServer] = :url, [PushTopic] = 'trader'"),
+                    {{QStringLiteral("url"), Value(push.url())}});
+    const QDateTime now(QDate(2026, 6, 1), QTime(18, 0, 0));
+    const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
+    Clock::setFixedNow(now);
+    app.addBuying(QStringLiteral("open"), now.addSecs(15 * 60 + 30), 15, true, Value::null(), QStringLiteral("Lamp"));
+    app.addBuying(QStringLiteral("meanwhile"), now.addSecs(20 * 60 + 30), 15, true, Value::null(), QStringLiteral("Vase"));
+
+    int postsWhileOpen = -1;
+    test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
+        QTRY_COMPARE(push.posts().size(), 1);
+        Clock::setFixedNow(now.addSecs(5 * 60));
+        QTRY_COMPARE_WITH_TIMEOUT(push.posts().size(), 2, 5000);
+        postsWhileOpen = int(push.posts().size());
+        app.window->timer1()->stop();
+        snooze(w);
+    }, 15000);
+    app.window->timer1()->setInterval(200);
+    app.window->timer1()->start();
+    QTRY_COMPARE_WITH_TIMEOUT(postsWhileOpen, 2, 15000);
+    test::closeAllModals();
+    app.unexpected.seen.clear(); // the second auction's own window, once the first closed
 }
 
 QTEST_MAIN(AlarmTest)
