@@ -91,9 +91,11 @@ int main(int argc, char *argv[])
         const QDateTime moment = start.addMSecs(qint64(i) * 5000 + QRandomGenerator::global()->bounded(5000));
         due << moment;
         // Whole seconds, as a close date is stored: the due moment follows.
-        const QDateTime close = moment.addSecs(15 * 60).toLocalTime();
+        // A 15-minute warning is due once less than 16 whole minutes are
+        // left, the minute the warning window has always counted as "15".
+        const QDateTime close = moment.addSecs(16 * 60).toLocalTime();
         const QDateTime stored(close.date(), QTime(close.time().hour(), close.time().minute(), close.time().second()));
-        due.last() = stored.toUTC().addSecs(-15 * 60);
+        due.last() = stored.toUTC().addSecs(-16 * 60);
         running.addBuying(QStringLiteral("bench-%1").arg(i), stored, 15, true, Value(QStringLiteral("https://example.com/%1").arg(i)),
                           QStringLiteral("Bench item %1").arg(i));
     }

@@ -16,12 +16,6 @@ namespace AlarmSchedule {
 
 namespace {
 
-QString stored(const QDateTime &t)
-{
-    const QDateTime local = t.toLocalTime();
-    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 QDateTime closeMomentOf(const Value &closeDate, const Value &zone, const Value &zoneClose)
 {
     const QString zoneName = zone.isNull() ? QString() : zone.toText();
@@ -33,21 +27,33 @@ QDateTime closeMomentOf(const Value &closeDate, const Value &zone, const Value &
     return CloseMoment::instant(closeDate.toDateTime(), QTimeZone::systemTimeZone());
 }
 
-// The armed auctions whose [Close Date] lies in (from, to], local wall
-// times, with their warnings. The armed-by-close-date index answers it.
-// An hour either side covers a local clock change; the exact moments are
-// worked out here.
+// The local wall times [Close Date] holds for the moments in (from, to]:
+// from the wall time at `from` to the one at `to`, reaching back by the
+// hour the clocks go back when they do in between (its wall times repeat).
+std::pair<QString, QString> wallRange(const QDateTime &from, const QDateTime &to)
+{
+    const QTimeZone local = QTimeZone::systemTimeZone();
+    const QDateTime lo = from.toTimeZone(local), hi = to.toTimeZone(local);
+    const int back = qMax(0, lo.offsetFromUtc() - hi.offsetFromUtc());
+    const auto wall = [](const QDateTime &t, int less) {
+        return QDateTime(t.date(), t.time(), Qt::UTC).addSecs(-less).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    return {wall(lo, back), wall(hi, 0)};
+}
+
+// The armed auctions whose exact close lies in (from, to], with their
+// warnings, read by their local [Close Date] through the armed-by-close-date
+// index, as few rows as the ending-soon query reads.
 QList<ScheduledWarning> armedClosing(Database &database, const QDateTime &from, const QDateTime &to)
 {
+    const auto [lo, hi] = wallRange(from, to);
     const auto rs = database.openRecordSet(
         QStringLiteral("SELECT b.[ID], b.[Item], b.[HyperLink], b.[Close Date], b.[Alarm], a.[Alarm2], a.[Alarm3], "
                        "a.[Close Zone], a.[Zone Close Date] "
                        "FROM buying b LEFT JOIN buyingAlarms a ON a.[ID] = b.[ID] "
                        "WHERE b.[Alarm Enabled] = 1 AND b.[Close Date] > :from AND b.[Close Date] <= :to "
                        "ORDER BY b.[Close Date], b.rowid"),
-        RecordSetType::Snapshot,
-        {{QStringLiteral("from"), Value(stored(from.addSecs(-3600)))},
-         {QStringLiteral("to"), Value(stored(to.addSecs(3600)))}});
+        RecordSetType::Snapshot, {{QStringLiteral("from"), Value(lo)}, {QStringLiteral("to"), Value(hi)}});
     QList<ScheduledWarning> warnings;
     for (const auto &row : rs->getRows()) {
         ScheduledWarning w;

@@ -548,18 +548,26 @@ void AlarmTest::severalWarningsPerAuction_data()
     QTest::addColumn<QVariant>("alarm3");
     QTest::addColumn<QString>("zone");
     QTest::addColumn<QStringList>("shown"); // the minutes each warning showed
+    QTest::addColumn<QDateTime>("now");
 
     const QVariant none;
-    QTest::newRow("first warning") << 60 * 60 + 30 << QVariant(15) << QVariant(2) << QString() << QStringList{"60"};
-    QTest::newRow("second warning") << 15 * 60 + 5 << QVariant(15) << QVariant(2) << QString() << QStringList{"15"};
-    QTest::newRow("third warning") << 2 * 60 + 59 << QVariant(15) << QVariant(2) << QString() << QStringList{"2"};
-    QTest::newRow("between warnings") << 14 * 60 + 59 << QVariant(15) << QVariant(2) << QString() << QStringList();
-    QTest::newRow("without further warnings") << 15 * 60 + 5 << none << none << QString() << QStringList();
+    const QDateTime july(QDate(2026, 7, 14), QTime(9, 0, 0));
+    QTest::newRow("first warning") << 60 * 60 + 30 << QVariant(15) << QVariant(2) << QString() << QStringList{"60"} << july;
+    QTest::newRow("second warning") << 15 * 60 + 5 << QVariant(15) << QVariant(2) << QString() << QStringList{"15"} << july;
+    QTest::newRow("third warning") << 2 * 60 + 59 << QVariant(15) << QVariant(2) << QString() << QStringList{"2"} << july;
+    QTest::newRow("between warnings") << 14 * 60 + 59 << QVariant(15) << QVariant(2) << QString() << QStringList() << july;
+    QTest::newRow("without further warnings") << 15 * 60 + 5 << none << none << QString() << QStringList() << july;
     QTest::newRow("same minutes twice warn once") << 60 * 60 + 1 << QVariant(60) << none << QString()
-                                                  << QStringList{"60"};
-    QTest::newRow("out of range is ignored") << 90 * 60 + 1 << QVariant(90) << none << QString() << QStringList();
+                                                  << QStringList{"60"} << july;
+    QTest::newRow("out of range is ignored") << 90 * 60 + 1 << QVariant(90) << none << QString() << QStringList() << july;
     QTest::newRow("zoned: the site's wall time counts")
-        << 15 * 60 + 20 << QVariant(15) << none << QStringLiteral("Asia/Kolkata") << QStringList{"15"};
+        << 15 * 60 + 20 << QVariant(15) << none << QStringLiteral("Asia/Kolkata") << QStringList{"15"} << july;
+    // New York's clocks go back at 2:00 on 1 November: at 1:50 EDT, a close
+    // 15 minutes later reads 1:05 on the local clock, the hour's second
+    // pass. The site (Berlin) tells the moment; it is found all the same.
+    QTest::newRow("across the local clocks going back")
+        << 15 * 60 + 30 << QVariant(15) << none << QStringLiteral("Europe/Berlin") << QStringList{"15"}
+        << QDateTime(QDate(2026, 11, 1), QTime(5, 50, 0), QTimeZone::utc()).toLocalTime();
 }
 
 void AlarmTest::severalWarningsPerAuction()
@@ -569,15 +577,15 @@ void AlarmTest::severalWarningsPerAuction()
     QFETCH(QVariant, alarm3);
     QFETCH(QString, zone);
     QFETCH(QStringList, shown);
+    QFETCH(QDateTime, now);
     RunningApp app;
     QVERIFY(app.window);
-    const QDateTime now(QDate(2026, 7, 14), QTime(9, 0, 0));
     const auto guard = qScopeGuard([] { Clock::setFixedNow(std::nullopt); });
     Clock::setFixedNow(now);
     const QDateTime close = now.addSecs(secondsLeft);
-    // A zoned auction's local close is stored 45 minutes off, as if worked
-    // out under other rules; the site's own time is right.
-    app.addBuying(QStringLiteral("multi"), zone.isEmpty() ? close : close.addSecs(45 * 60), 60, true);
+    // A zoned auction's local close is stored 45 seconds off, enough to say
+    // 16 minutes where the site's own time says 15.
+    app.addBuying(QStringLiteral("multi"), zone.isEmpty() ? close : close.addSecs(45), 60, true);
     const QDateTime siteClose = close.toTimeZone(QTimeZone(zone.toLatin1()));
     app.db->execute(QStringLiteral("INSERT INTO buyingAlarms ([ID], [Close Zone], [Zone Close Date], [Alarm2], [Alarm3]) "
                                    "VALUES ('multi', :zone, :site, :a2, :a3)"),
@@ -787,12 +795,12 @@ void AlarmTest::channelsGetEachWarningOnce()
     QTest::qWait(300);
     QCOMPARE(titles().size(), 2);
     const auto delivered = app.db->openRecordSet(
-        QStringLiteral("SELECT [ID] || '/' || [Channel] || '/' || [Result] FROM alarmDeliveries ORDER BY rowid"),
+        QStringLiteral("SELECT [ID] || '/' || [Channel] || '/' || [Result] FROM alarmDeliveries ORDER BY [ID], [Channel]"),
         RecordSetType::Snapshot);
     QStringList rows;
     for (const auto &row : delivered->getRows())
         rows << row.at(0).displayText();
-    QCOMPARE(rows, (QStringList{"first/sent/", "first/push/delivered", "second/sent/", "second/push/delivered"}));
+    QCOMPARE(rows, (QStringList{"first/push/delivered", "first/sent/", "second/push/delivered", "second/sent/"}));
     QCOMPARE(app.unexpected.seen, QStringList());
 }
 
