@@ -72,7 +72,9 @@ private Q_SLOTS:
         // Cancel is no path at all, not the suggested one (as the open
         // dialog gives back what it opened on): nothing may be written.
         QTest::newRow("cancelled") << false << false;
-        QTest::newRow("a calendar file chosen") << true << true;
+        // The caller's kind of file: its title and filter (a choice made
+        // in it comes back as in the first row).
+        QTest::newRow("a calendar file offered") << false << true;
     }
 
     // The report's Export PDF asks here: the dialog offers PDF files (or
