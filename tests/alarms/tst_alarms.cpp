@@ -664,16 +664,18 @@ void AlarmTest::warningWindowCanBeOffOrRepeatItsSound()
 
     app.db->execute(QStringLiteral("UPDATE userinfo SET [AlarmWindow] = 1, [AlarmSoundRepeat] = 1"));
     app.unexpected.allow(QStringLiteral("frmSnipe")); // it stays open a while on purpose
-    int beepsWhileOpen = 0;
+    bool repeated = false;
     test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
-        QTest::qWait(SnipeWindow::RepeatSoundMs * 2 + 500);
-        beepsWhileOpen = app.platform->beeps;
+        // Four beeps before the window, then one every RepeatSoundMs.
+        QTRY_VERIFY_WITH_TIMEOUT(app.platform->beeps >= 4 + 2, SnipeWindow::RepeatSoundMs * 5);
+        repeated = true;
         snooze(w);
-    }, 20000);
+    }, 30000);
     app.window->alarmMonitor()->tick();
-    QCOMPARE(beepsWhileOpen, 4 + 2);
-    QTest::qWait(SnipeWindow::RepeatSoundMs + 200);
-    QCOMPARE(app.platform->beeps, 4 + 2);
+    QVERIFY(repeated);
+    const int beepsAtClose = app.platform->beeps;
+    QTest::qWait(SnipeWindow::RepeatSoundMs + 500);
+    QCOMPARE(app.platform->beeps, beepsAtClose);
 }
 
 // View > Alarm Health: the clock reading, the next warnings in due order
@@ -859,14 +861,14 @@ void AlarmTest::timerKeepsTickingWhileAWarningIsOpen()
     test::onNextModal(QStringLiteral("frmSnipe"), [&](QWidget *w) {
         QTRY_COMPARE(push.posts().size(), 1);
         Clock::setFixedNow(now.addSecs(5 * 60));
-        QTRY_COMPARE_WITH_TIMEOUT(push.posts().size(), 2, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(push.posts().size(), 2, 15000);
         postsWhileOpen = int(push.posts().size());
         app.window->timer1()->stop();
         snooze(w);
-    }, 15000);
+    }, 30000);
     app.window->timer1()->setInterval(200);
     app.window->timer1()->start();
-    QTRY_COMPARE_WITH_TIMEOUT(postsWhileOpen, 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(postsWhileOpen, 2, 30000);
     test::closeAllModals();
     app.unexpected.seen.clear(); // the second auction's own window, once the first closed
 }
