@@ -12,6 +12,7 @@
 #include "core/platform/ServerClock.h"
 #include "core/settings/AppContext.h"
 #include "core/values/Auction.h"
+#include "core/values/DateText.h"
 
 #include <QScopeGuard>
 #include <QWidget>
@@ -23,11 +24,6 @@ namespace {
 Database &database()
 {
     return *AppContext::instance().database();
-}
-
-QString stored(const QDateTime &t)
-{
-    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // The record of warnings is the alarm health window's, not the warnings'
@@ -209,10 +205,10 @@ void AlarmMonitor::recordMissed(const QList<MissedAlarm> &missed, const AlarmGap
             database().execute(
                 QStringLiteral("INSERT INTO missedAlarms ([Noticed], [ID], [Item], [Due], [Cause]) "
                                "VALUES (:noticed, :id, :item, :due, :cause)"),
-                {{QStringLiteral("noticed"), Value(stored(now))},
+                {{QStringLiteral("noticed"), Value(DateText::stored(now))},
                  {QStringLiteral("id"), Value(alarm.id)},
                  {QStringLiteral("item"), Value(alarm.item)},
-                 {QStringLiteral("due"), Value(stored(alarm.due))},
+                 {QStringLiteral("due"), Value(DateText::stored(alarm.due))},
                  {QStringLiteral("cause"), Value(gapReason(gap))}});
         }
     });
@@ -226,7 +222,7 @@ bool AlarmMonitor::alreadySent(const QString &key)
             // Older deliveries cannot fire again: a warning fires only in
             // the minute before its own due moment is a minute old.
             database().execute(QStringLiteral("DELETE FROM alarmDeliveries WHERE [Delivered] < :old"),
-                               {{QStringLiteral("old"), Value(stored(ServerClock::instance().correctedNow().addDays(-30)))}});
+                               {{QStringLiteral("old"), Value(DateText::stored(ServerClock::instance().correctedNow().addDays(-30)))}});
             const auto rs = database().openRecordSet(
                 QStringLiteral("SELECT [ID], [Warning], [Due] FROM alarmDeliveries WHERE [Channel] = 'sent'"),
                 RecordSetType::Snapshot);
@@ -242,7 +238,7 @@ void AlarmMonitor::sendToChannels(const QList<ScheduledWarning> &warnings)
     if (warnings.isEmpty() || !m_dispatcher->anyChannelOn())
         return;
     for (const ScheduledWarning &w : warnings) {
-        const QString due = w.deliveryKey();
+        const QString due = deliveryKey(w.due);
         const QString key = sentKey(w.id, w.warning, due);
         if (alreadySent(key))
             continue;
@@ -253,7 +249,7 @@ void AlarmMonitor::sendToChannels(const QList<ScheduledWarning> &warnings)
                                {{QStringLiteral("id"), Value(w.id)},
                                 {QStringLiteral("warning"), Value(qint64(w.warning))},
                                 {QStringLiteral("due"), Value(due)},
-                                {QStringLiteral("at"), Value(stored(ServerClock::instance().correctedNow()))}});
+                                {QStringLiteral("at"), Value(DateText::stored(ServerClock::instance().correctedNow()))}});
         });
         m_dispatcher->dispatch(messageFor(w));
     }
@@ -268,9 +264,9 @@ void AlarmMonitor::noteOutcome(const QString &channelKey, const AlarmMessage &me
                                           "[Delivered], [Result]) VALUES (:id, :warning, :due, :channel, :at, :result)"),
                            {{QStringLiteral("id"), Value(message.auctionId)},
                             {QStringLiteral("warning"), Value(qint64(message.warning))},
-                            {QStringLiteral("due"), Value(message.due.toUTC().toString(Qt::ISODate))},
+                            {QStringLiteral("due"), Value(deliveryKey(message.due))},
                             {QStringLiteral("channel"), Value(channelKey)},
-                            {QStringLiteral("at"), Value(stored(ServerClock::instance().correctedNow()))},
+                            {QStringLiteral("at"), Value(DateText::stored(ServerClock::instance().correctedNow()))},
                             {QStringLiteral("result"), Value(result)}});
     });
 }
@@ -282,7 +278,7 @@ void AlarmMonitor::warn(const ScheduledWarning &warning, bool repeatSound)
     quietly([&] {
         database().execute(QStringLiteral("INSERT OR IGNORE INTO alarmChannels ([Channel]) VALUES ('window')"));
         database().execute(QStringLiteral("UPDATE alarmChannels SET [Last Delivery] = :at WHERE [Channel] = 'window'"),
-                           {{QStringLiteral("at"), Value(stored(ServerClock::instance().correctedNow()))}});
+                           {{QStringLiteral("at"), Value(DateText::stored(ServerClock::instance().correctedNow()))}});
     });
     const auto auction = loadAuction(warning.id, QStringLiteral("buying"));
     SnipeWindow window(auction, qint16(warning.minutes), m_owner);

@@ -2,12 +2,13 @@
 #include "CloseMoment.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
+#include "core/values/DateText.h"
 
 #include <algorithm>
 
 namespace gavelry {
 
-QString ScheduledWarning::deliveryKey() const
+QString deliveryKey(const QDateTime &due)
 {
     return due.toUTC().toString(Qt::ISODate);
 }
@@ -36,7 +37,8 @@ std::pair<QString, QString> wallRange(const QDateTime &from, const QDateTime &to
     const QDateTime lo = from.toTimeZone(local), hi = to.toTimeZone(local);
     const int back = qMax(0, lo.offsetFromUtc() - hi.offsetFromUtc());
     const auto wall = [](const QDateTime &t, int less) {
-        return QDateTime(t.date(), t.time(), Qt::UTC).addSecs(-less).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime earlier = QDateTime(t.date(), t.time(), Qt::UTC).addSecs(-less);
+        return DateText::stored(DateText::WallClock{earlier.date(), earlier.time()});
     };
     return {wall(lo, back), wall(hi, 0)};
 }

@@ -27,11 +27,11 @@ struct ScheduledWarning
     int minutes = 0;
     // closeMoment less the minutes. UTC.
     QDateTime due;
-
-    // The warning's key in alarmDeliveries: one delivery per warning and
-    // close, so that a close moved later warns again.
-    QString deliveryKey() const;
 };
+
+// A warning's due moment as alarmDeliveries keys it (UTC, ISO): one
+// delivery per warning and close, so that a close moved later warns again.
+QString deliveryKey(const QDateTime &due);
 
 // When the armed auctions' warnings fall due. An auction has up to three
 // warnings: [Alarm] (the first, as every other reader knows it) and
