@@ -18,9 +18,9 @@ ALLOWED = {
     "mail": CORE | {"core/ui", "net"},
 }
 SHARED = CORE | {"core/ui", "net", "mail"}
-for folder in ("studio", "contacts", "alarms"):
+for folder in ("studio", "contacts", "alarms", "money"):
     ALLOWED[folder] = SHARED
-COMPONENTS = SHARED | {"studio", "contacts", "alarms"}
+COMPONENTS = SHARED | {"studio", "contacts", "alarms", "money"}
 for folder in ("auctions", "reports", "backup", "calculator", "links"):
     ALLOWED[folder] = COMPONENTS
 ALLOWED["main"] = set(ALLOWED) - {"main", "app"}

@@ -51,7 +51,7 @@ const QHash<QString, QStringList> &expectedTables()
           "ImageHostSecurity TEXT ='none'", "AlarmWindow YESNO =1", "AlarmSoundRepeat YESNO =0",
           "AlarmNotify YESNO =0", "AlarmPush YESNO =0", "PushServer TEXT =''", "PushTopic TEXT =''",
           "PushToken TEXT =''", "AlarmMail YESNO =0", "ClockCheckURL TEXT =''", "CalendarFolder TEXT =''",
-          "LocalZone TEXT =''"}},
+          "LocalZone TEXT =''", "HomeCurrency TEXT =''", "MonthlyBudget MONEY"}},
         {QStringLiteral("Contacts"),
          {"Name TEXT", "Email TEXT", "Address TEXT", "Address2 TEXT", "City TEXT", "State TEXT", "Zip TEXT",
           "Comments TEXT", "URL TEXT", "Auction ID TEXT"}},
@@ -74,6 +74,15 @@ const QHash<QString, QStringList> &expectedTables()
          {"ID TEXT", "Warning SMALLINT", "Due TEXT", "Channel TEXT", "Delivered DATETIME", "Result TEXT"}},
         {QStringLiteral("missedAlarms"),
          {"Noticed DATETIME", "ID TEXT", "Item TEXT", "Due DATETIME", "Cause TEXT"}},
+        {QStringLiteral("sellingCosts"),
+         {"ID TEXT", "Site Fees MONEY", "Payment Fees MONEY", "Fees By Hand YESNO =0", "Postage Paid MONEY",
+          "Packing MONEY", "Item Cost MONEY", "Bought ID TEXT", "Currency TEXT", "Rate TEXT"}},
+        {QStringLiteral("buyingCosts"),
+         {"ID TEXT", "Tax MONEY", "Payment Fees MONEY", "Currency TEXT", "Rate TEXT", "Want Group INTEGER"}},
+        {QStringLiteral("feeRules"),
+         {"Auctioneer TEXT", "From Date DATETIME", "Percent MONEY =0", "With Shipping YESNO =0", "Fixed MONEY =0",
+          "Payment Percent MONEY =0", "Payment Fixed MONEY =0", "Cap MONEY"}},
+        {QStringLiteral("currencyRates"), {"Currency TEXT", "Rate TEXT", "Used DATETIME"}},
     };
     return tables;
 }
@@ -166,8 +175,8 @@ private Q_SLOTS:
         std::sort(expected.begin(), expected.end());
         std::sort(actual.begin(), actual.end());
         QCOMPARE(actual, expected);
-        QCOMPARE(m_db->userVersion(), 5);
-        QCOMPARE(SchemaUpgrade::newestVersion(), 5);
+        QCOMPARE(m_db->userVersion(), 6);
+        QCOMPARE(SchemaUpgrade::newestVersion(), 6);
     }
 
     void columns_data()
@@ -209,12 +218,13 @@ private Q_SLOTS:
         QCOMPARE(user->recordCount(), 1);
         QCOMPARE(user->field(QStringLiteral("ID")).toInt64(), 1);
         // Texts start empty, the security choices at "none"; of the alarm
-        // channels only the warning window is on.
+        // channels only the warning window is on; no monthly budget is set.
         for (int i = 1; i < user->columnCount(); ++i) {
             const QString name = user->column(i).name;
             const Value expected = name.endsWith(u"Security") ? Value(QStringLiteral("none"))
                                    : name == u"AlarmWindow"    ? Value(true)
                                    : name.startsWith(u"Alarm") ? Value(false)
+                                   : name == u"MonthlyBudget"  ? Value::null()
                                                                : Value(QString());
             QCOMPARE(user->field(i), expected);
         }

@@ -121,14 +121,18 @@ private Q_SLOTS:
                                        "ClockCheckURL", "CalendarFolder", "LocalZone"};
         const QVector<Value> alarmValues{Value(true), Value(false), Value(false), Value(false), Value(""), Value(""),
                                          Value(""), Value(false), Value(""), Value(""), Value("")};
+        const QStringList moneyColumns{"HomeCurrency", "MonthlyBudget"};
+        const QVector<Value> moneyValues{Value(""), Value::null()};
         QTest::newRow("version 1") << 1
                                    << QStringList{"SMTPUser", "SMTPPassword", "SMTPSecurity", "ImageHostSecurity"}
-                                          + alarmColumns
-                                   << QVector<Value>{Value(""), Value(""), Value("none"), Value("none")} + alarmValues;
-        QTest::newRow("version 2") << 2 << QStringList{"ImageHostSecurity"} + alarmColumns
-                                   << QVector<Value>{Value("none")} + alarmValues;
-        QTest::newRow("version 3") << 3 << alarmColumns << alarmValues;
-        QTest::newRow("version 4") << 4 << alarmColumns << alarmValues;
+                                          + alarmColumns + moneyColumns
+                                   << QVector<Value>{Value(""), Value(""), Value("none"), Value("none")} + alarmValues
+                                          + moneyValues;
+        QTest::newRow("version 2") << 2 << QStringList{"ImageHostSecurity"} + alarmColumns + moneyColumns
+                                   << QVector<Value>{Value("none")} + alarmValues + moneyValues;
+        QTest::newRow("version 3") << 3 << alarmColumns + moneyColumns << alarmValues + moneyValues;
+        QTest::newRow("version 4") << 4 << alarmColumns + moneyColumns << alarmValues + moneyValues;
+        QTest::newRow("version 5") << 5 << moneyColumns << moneyValues;
     }
 
     void upgradesOlderFileKeepingItsRows()
@@ -171,32 +175,49 @@ private Q_SLOTS:
         QCOMPARE(reopen(path())->userVersion(), SchemaUpgrade::newestVersion());
     }
 
-    // An auction's alarm row (its zone, its further warnings) goes with the
-    // auction: deleted with its last row, renamed with its ID, and kept while
-    // another row still has that ID.
-    void alarmRowsGoWithTheirAuction()
+    // What a side table keeps of an auction (its alarm's zone and further
+    // warnings, its costs) goes with the auction: deleted with its last row,
+    // renamed with its ID, and kept while another row still has that ID.
+    void sideRowsGoWithTheirAuction_data()
     {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sideTable");
+        QTest::addColumn<QString>("sideColumn");
+        QTest::addColumn<int>("sinceVersion");
+        QTest::newRow("alarm") << "buying" << "buyingAlarms" << "Close Zone" << 5;
+        QTest::newRow("purchase costs") << "buying" << "buyingCosts" << "Tax" << 6;
+        QTest::newRow("sale costs") << "selling" << "sellingCosts" << "Postage Paid" << 6;
+    }
+
+    void sideRowsGoWithTheirAuction()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, sideTable);
+        QFETCH(QString, sideColumn);
+        QFETCH(int, sinceVersion);
         auto db = makeVersion1(path());
         const auto &all = SchemaUpgrade::steps();
-        SchemaUpgrade::run(db, std::vector<SchemaStep>(all.begin(), all.begin() + 3));
-        addUserRows(*db);
-        db->execute(QStringLiteral("INSERT INTO buying ([ID], [Item]) VALUES ('0042', 'Lamp again'), ('7', 'Vase')"));
+        // The auctions are older than the table that follows them.
+        SchemaUpgrade::run(db, std::vector<SchemaStep>(all.begin(), all.begin() + (sinceVersion - 2)));
+        db->execute(QStringLiteral("INSERT INTO [%1] ([ID], [Item]) VALUES ('0042', 'Lamp'), ('0042', 'Lamp again'), "
+                                   "('7', 'Vase')").arg(table));
         SchemaUpgrade::run(db);
-        db->execute(QStringLiteral("INSERT INTO buyingAlarms ([ID], [Close Zone], [Alarm2]) "
-                                   "VALUES ('0042', 'Europe/Berlin', 5), ('7', 'Asia/Kolkata', 2)"));
-        const auto alarmIds = [&] {
+        db->execute(QStringLiteral("INSERT INTO [%1] ([ID], [%2]) VALUES ('0042', '1'), ('7', '2')")
+                        .arg(sideTable, sideColumn));
+        const auto sideIds = [&] {
             QStringList ids;
-            for (const auto &row : rows(*db, QStringLiteral("SELECT [ID] FROM buyingAlarms ORDER BY [ID]")))
+            for (const auto &row : rows(*db, QStringLiteral("SELECT [ID] FROM [%1] ORDER BY [ID]").arg(sideTable)))
                 ids << row[0].displayText();
             return ids;
         };
 
-        db->execute(QStringLiteral("DELETE FROM buying WHERE rowid = (SELECT min(rowid) FROM buying WHERE [ID] = '0042')"));
-        QCOMPARE(alarmIds(), (QStringList{"0042", "7"}));
-        db->execute(QStringLiteral("DELETE FROM buying WHERE [ID] = '0042'"));
-        QCOMPARE(alarmIds(), QStringList{"7"});
-        db->execute(QStringLiteral("UPDATE buying SET [ID] = '8' WHERE [ID] = '7'"));
-        QCOMPARE(alarmIds(), QStringList{"8"});
+        db->execute(QStringLiteral("DELETE FROM [%1] WHERE rowid = (SELECT min(rowid) FROM [%1] WHERE [ID] = '0042')")
+                        .arg(table));
+        QCOMPARE(sideIds(), (QStringList{"0042", "7"}));
+        db->execute(QStringLiteral("DELETE FROM [%1] WHERE [ID] = '0042'").arg(table));
+        QCOMPARE(sideIds(), QStringList{"7"});
+        db->execute(QStringLiteral("UPDATE [%1] SET [ID] = '8' WHERE [ID] = '7'").arg(table));
+        QCOMPARE(sideIds(), QStringList{"8"});
     }
 
     // One definition of every column: a new file and an upgraded old one

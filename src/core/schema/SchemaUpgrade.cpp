@@ -114,6 +114,82 @@ void addAlarmChannels(Database &database)
         ");\n"));
 }
 
+// The triggers that keep a side table's row with its auction: deleted with
+// the last row of its ID, renamed with its ID. A side table keeps what the
+// lists, exports and letters must not show, since they show auction rows
+// whole.
+QString rowGoesWithItsAuction(const QString &sideTable, const QString &table)
+{
+    return QStringLiteral("CREATE TRIGGER %2_%1_deleted AFTER DELETE ON %2\n"
+                          "WHEN NOT EXISTS (SELECT 1 FROM %2 WHERE [ID] = old.[ID])\n"
+                          "BEGIN DELETE FROM %1 WHERE [ID] = old.[ID]; END;\n"
+                          "CREATE TRIGGER %2_%1_renamed AFTER UPDATE OF [ID] ON %2\n"
+                          "WHEN NOT EXISTS (SELECT 1 FROM %2 WHERE [ID] = old.[ID])\n"
+                          "BEGIN UPDATE OR REPLACE %1 SET [ID] = new.[ID] WHERE [ID] = old.[ID]; END;\n")
+        .arg(sideTable, table);
+}
+
+// Version 6: what a sale earned and what the buying costs.
+//
+// sellingCosts holds what a sale cost beyond its price: the site's and the
+// payment fees (filled in from the site's fee rule when the sale is marked
+// paid, unless typed by hand), the postage actually paid, packing, and what
+// the item cost, with the buying auction it resells. buyingCosts holds tax
+// and import charges and the payment fees of a purchase, and the "want only
+// one" group it belongs to. Amounts are in the auction's currency; an empty
+// currency is the home currency. [Rate] is what one unit of that currency
+// is worth in the home currency, as decimal text: rates need more than four
+// decimals.
+//
+// feeRules are each site's fees, dated: a rule holds for sales closing on
+// or after its [From Date] until the site's next rule, so a change of fees
+// leaves earlier figures as they were. Percentages are in per cent.
+void addProfitAndBudget(Database &database)
+{
+    database.executeScript(
+        QStringLiteral("CREATE TABLE sellingCosts (\n"
+                       "    [ID]           TEXT PRIMARY KEY,\n"
+                       "    [Site Fees]    MONEY,\n"
+                       "    [Payment Fees] MONEY,\n"
+                       "    [Fees By Hand] YESNO NOT NULL DEFAULT 0,\n"
+                       "    [Postage Paid] MONEY,\n"
+                       "    [Packing]      MONEY,\n"
+                       "    [Item Cost]    MONEY,\n"
+                       "    [Bought ID]    TEXT,\n"
+                       "    [Currency]     TEXT,\n"
+                       "    [Rate]         TEXT\n"
+                       ");\n")
+        + rowGoesWithItsAuction(QStringLiteral("sellingCosts"), QStringLiteral("selling"))
+        + QStringLiteral("CREATE TABLE buyingCosts (\n"
+                         "    [ID]           TEXT PRIMARY KEY,\n"
+                         "    [Tax]          MONEY,\n"
+                         "    [Payment Fees] MONEY,\n"
+                         "    [Currency]     TEXT,\n"
+                         "    [Rate]         TEXT,\n"
+                         "    [Want Group]   INTEGER\n"
+                         ");\n"
+                         "CREATE INDEX buying_costs_want_group ON buyingCosts ([Want Group]);\n")
+        + rowGoesWithItsAuction(QStringLiteral("buyingCosts"), QStringLiteral("buying"))
+        + QStringLiteral("CREATE TABLE feeRules (\n"
+                         "    [Auctioneer]      TEXT NOT NULL COLLATE NOCASE,\n"
+                         "    [From Date]       DATETIME NOT NULL,\n"
+                         "    [Percent]         MONEY NOT NULL DEFAULT 0,\n"
+                         "    [With Shipping]   YESNO NOT NULL DEFAULT 0,\n"
+                         "    [Fixed]           MONEY NOT NULL DEFAULT 0,\n"
+                         "    [Payment Percent] MONEY NOT NULL DEFAULT 0,\n"
+                         "    [Payment Fixed]   MONEY NOT NULL DEFAULT 0,\n"
+                         "    [Cap]             MONEY,\n"
+                         "    PRIMARY KEY ([Auctioneer], [From Date])\n"
+                         ");\n"
+                         "CREATE TABLE currencyRates (\n"
+                         "    [Currency] TEXT PRIMARY KEY COLLATE NOCASE,\n"
+                         "    [Rate]     TEXT NOT NULL,\n"
+                         "    [Used]     DATETIME\n"
+                         ");\n"
+                         "ALTER TABLE userinfo ADD COLUMN [HomeCurrency] TEXT DEFAULT '';\n"
+                         "ALTER TABLE userinfo ADD COLUMN [MonthlyBudget] MONEY;\n"));
+}
+
 QString fileName(const Database &database)
 {
     return QDir::toNativeSeparators(database.path());
@@ -178,6 +254,7 @@ const std::vector<SchemaStep> &steps()
         {3, addImageHostSecurity},
         {4, addReportIndexes},
         {5, addAlarmChannels},
+        {6, addProfitAndBudget},
     };
     return all;
 }

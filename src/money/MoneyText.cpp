@@ -1,0 +1,24 @@
+#include "MoneyText.h"
+
+#include <QLocale>
+
+namespace gavelry::MoneyText {
+
+QString show(Money amount, const QString &currency)
+{
+    const bool finerThanCents = amount.units() % (Money::Scale / 100) != 0;
+    // Through the plain decimal text, not a double: exact at any size.
+    const QString plain = amount.toPlainText();
+    const qsizetype point = plain.indexOf(u'.');
+    const QString whole = point < 0 ? plain : plain.left(point);
+    const QString fraction = (point < 0 ? QString() : plain.mid(point + 1)).leftJustified(finerThanCents ? 4 : 2, u'0');
+    const QLocale locale;
+    const bool negative = whole.startsWith(u'-');
+    QString text = locale.toString(qlonglong((negative ? whole.mid(1) : whole).toLongLong()));
+    text += locale.decimalPoint() + fraction;
+    if (negative)
+        text.prepend(locale.negativeSign());
+    return currency.isEmpty() ? text : text + u' ' + currency;
+}
+
+} // namespace gavelry::MoneyText

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/values/Money.h"
+
+#include <QString>
+
+namespace gavelry::MoneyText {
+
+// An amount as the money windows show it: the user's grouping and decimal
+// mark, two decimals (four when the amount has them: a fee of 0.0125 is
+// not rounded away on screen), and the currency's code after it when one is
+// given ("1,234.50 EUR").
+QString show(Money amount, const QString &currency = {});
+
+} // namespace gavelry::MoneyText
