@@ -246,7 +246,7 @@ void BuyingView::bindBoxes()
         source->bind(control, QString::fromLatin1(column));
     auto closeZone = std::make_unique<BuyingCloseZone>(source, lblZoneClose);
     m_closeZone = closeZone.get();
-    source->setCompanion(std::move(closeZone));
+    source->addCompanion(std::move(closeZone));
 }
 
 void BuyingView::newRecord()

@@ -5,6 +5,8 @@
 #include <QScopedValueRollback>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace gavelry {
 
 RecordSource::RecordSource(QObject *parent)
@@ -53,10 +55,10 @@ void RecordSource::setRecordset(std::shared_ptr<RecordSet> recordset)
     onCurrentChanged();
 }
 
-void RecordSource::setCompanion(std::unique_ptr<RowCompanion> companion)
+void RecordSource::addCompanion(std::unique_ptr<RowCompanion> companion)
 {
-    m_companion = std::move(companion);
-    m_companion->load();
+    companion->load();
+    m_companions.push_back(std::move(companion));
 }
 
 void RecordSource::bind(QObject *control, const QString &column)
@@ -121,8 +123,10 @@ void RecordSource::updateControls()
         }
         showInControl(binding, text);
     }
-    if (m_companion && !m_savingRow)
-        m_companion->load();
+    if (!m_savingRow) {
+        for (const auto &companion : m_companions)
+            companion->load();
+    }
     Q_EMIT controlsUpdated();
 }
 
@@ -150,7 +154,7 @@ bool RecordSource::isDirty() const
 
 bool RecordSource::isEdited() const
 {
-    if (m_companion && m_companion->isPending())
+    if (companionPending())
         return true;
     for (int i : dirtyBindings()) {
         if (controlText(m_bindings[i]) != m_bindings[i].presetText)
@@ -198,7 +202,7 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
     const bool adding = m_recordset->editMode() == EditMode::Adding;
     if (dirty.isEmpty() && !(adding && explicitUpdate)) {
         if (!adding)
-            saveCompanion();
+            saveCompanions();
         return;
     }
     if (!adding) {
@@ -221,15 +225,25 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
             m_recordset->clearFields();
         throw;
     }
-    saveCompanion();
+    saveCompanions();
 }
 
 // A failed write leaves the companion's change pending: the next save of
 // the row tries it again.
-void RecordSource::saveCompanion()
+void RecordSource::saveCompanions()
 {
-    if (m_companion && m_companion->isPending() && m_recordset->absolutePosition() >= 0)
-        m_companion->save();
+    if (m_recordset->absolutePosition() < 0)
+        return;
+    for (const auto &companion : m_companions) {
+        if (companion->isPending())
+            companion->save();
+    }
+}
+
+bool RecordSource::companionPending() const
+{
+    return std::any_of(m_companions.begin(), m_companions.end(),
+                       [](const auto &companion) { return companion->isPending(); });
 }
 
 // A box whose text does not convert is named as the user knows it, by its

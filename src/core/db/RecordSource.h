@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace gavelry {
 
@@ -66,8 +67,9 @@ public:
     void setRecordset(std::shared_ptr<RecordSet> recordset);
 
     void bind(QObject *control, const QString &column);
-    // Keeps `companion` with the rows from now on.
-    void setCompanion(std::unique_ptr<RowCompanion> companion);
+    // Keeps `companion` with the rows from now on, beside any other: each
+    // keeps what is its own, saved and taken up in the order they were added.
+    void addCompanion(std::unique_ptr<RowCompanion> companion);
     // Puts a text the program proposes into a bound control (a default
     // amount, the user's location). It is written with the row like a typed
     // text, but on its own it is no reason to write: a row the user did not
@@ -120,7 +122,8 @@ private:
 
     void recordSetWillAct(RecordAction action) override;
     void savePendingEdits(bool explicitUpdate);
-    void saveCompanion();
+    void saveCompanions();
+    bool companionPending() const;
     void saveControl(const Binding &binding);
     QVector<int> dirtyBindings() const;
     void onCurrentChanged();
@@ -133,7 +136,7 @@ private:
     RecordSetType m_type = RecordSetType::Dynaset;
     std::shared_ptr<RecordSet> m_recordset;
     QVector<Binding> m_bindings;
-    std::unique_ptr<RowCompanion> m_companion;
+    std::vector<std::unique_ptr<RowCompanion>> m_companions;
     // The row's own write is under way: showing it again must not make the
     // companion give up what it is about to save.
     bool m_savingRow = false;
