@@ -3,26 +3,40 @@
 #include "core/db/RecordSet.h"
 #include "SideRow_p.h"
 
-namespace gavelry {
+#include <QStringList>
 
+namespace gavelry {
 
 SaleCosts SaleCosts::read(Database &database, const QString &id)
 {
+    const auto rs = database.openRecordSet(
+        QStringLiteral("SELECT %1 FROM sellingCosts WHERE [ID] = :id").arg(columns()), RecordSetType::Snapshot,
+        {{QStringLiteral("id"), Value(id)}});
+    const auto rows = rs->getRows();
+    return rows.isEmpty() ? SaleCosts() : fromColumns(rows.first());
+}
+
+QString SaleCosts::columns(const QString &table)
+{
+    QStringList names;
+    for (const char *name : {"[Site Fees]", "[Payment Fees]", "[Fees By Hand]", "[Postage Paid]", "[Packing]",
+                             "[Item Cost]", "[Bought ID]", "[Currency]", "[Rate]"})
+        names.append(table + QString::fromLatin1(name));
+    return names.join(QStringLiteral(", "));
+}
+
+SaleCosts SaleCosts::fromColumns(const QVector<Value> &row, int first)
+{
+    const auto column = [&](int i) -> const Value & { return row.at(first + i); };
     SaleCosts costs;
-    const auto rs = SideRow::read(database,
-                            QStringLiteral("SELECT [Site Fees], [Payment Fees], [Fees By Hand], [Postage Paid], [Packing], "
-                                           "[Item Cost], [Bought ID], [Currency], [Rate] FROM sellingCosts WHERE [ID] = :id"),
-                            id);
-    if (!rs)
-        return costs;
-    costs.siteFees = SideRow::money(rs->field(0));
-    costs.paymentFees = SideRow::money(rs->field(1));
-    costs.feesByHand = !rs->field(2).isNull() && rs->field(2).toBool();
-    costs.postagePaid = SideRow::money(rs->field(3));
-    costs.packing = SideRow::money(rs->field(4));
-    costs.itemCost = SideRow::money(rs->field(5));
-    costs.boughtId = rs->field(6).isNull() ? QString() : rs->field(6).toText();
-    costs.currency = AuctionCurrency::fromColumns(rs->field(7), rs->field(8));
+    costs.siteFees = SideRow::money(column(0));
+    costs.paymentFees = SideRow::money(column(1));
+    costs.feesByHand = !column(2).isNull() && column(2).toBool();
+    costs.postagePaid = SideRow::money(column(3));
+    costs.packing = SideRow::money(column(4));
+    costs.itemCost = SideRow::money(column(5));
+    costs.boughtId = column(6).isNull() ? QString() : column(6).toText();
+    costs.currency = AuctionCurrency::fromColumns(column(7), column(8));
     return costs;
 }
 

@@ -4,10 +4,12 @@
 #include "core/values/Money.h"
 
 #include <QString>
+#include <QVector>
 
 namespace gavelry {
 
 class Database;
+class Value;
 
 // What a sale cost beyond its price, kept in sellingCosts beside the
 // selling row; amounts in the sale's currency. A missing row or column is
@@ -35,6 +37,12 @@ struct SaleCosts
     }
 
     static SaleCosts read(Database &database, const QString &id);
+    // The columns of sellingCosts a read takes, in its order, each name
+    // after `table` (an alias, "c.") when one is given.
+    static QString columns(const QString &table = {});
+    // The costs from a row read with columns(), from its column `first` on;
+    // all null (no sellingCosts row) is no costs.
+    static SaleCosts fromColumns(const QVector<Value> &row, int first = 0);
     static void write(Database &database, const QString &id, const SaleCosts &costs);
 };
 
