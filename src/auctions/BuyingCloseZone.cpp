@@ -1,4 +1,5 @@
 #include "BuyingCloseZone.h"
+#include "AuctionRowId.h"
 #include "core/errors/ErrorTrap.h"
 
 #include <QLabel>
@@ -45,10 +46,7 @@ void BuyingCloseZone::load()
 
 QString BuyingCloseZone::currentId() const
 {
-    const auto rs = m_source->recordset();
-    if (!rs || rs->absolutePosition() < 0)
-        return {};
-    return rs->field(QStringLiteral("ID")).displayText();
+    return auctionRowId(m_source->recordset().get());
 }
 
 void BuyingCloseZone::show()

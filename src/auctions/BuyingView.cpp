@@ -2,6 +2,7 @@
 #include "BuyingCloseZone.h"
 #include "DatePicker.h"
 #include "LetterComposer.h"
+#include "PurchaseCostsCompanion.h"
 #include "alarms/AlarmOptionsWindow.h"
 #include "contacts/ContactRecorder.h"
 #include "core/db/Database.h"
@@ -10,6 +11,8 @@
 #include "core/platform/Platform.h"
 #include "core/settings/AppContext.h"
 #include "core/ui/DataNavigator.h"
+#include "money/MoneySettings.h"
+#include "money/PurchaseCostsWindow.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -50,6 +53,7 @@ BuyingView::BuyingView(QWidget *parent)
     buildLayout();
     bindBoxes();
     showTotalIn(totalL, QStringLiteral("bid"));
+    addPurchaseCosts();
 
     RecordSource *source = datPrimaryRS();
     connect(source, &RecordSource::validate, this, [] { Platform::instance().setBusyPointer(true); });
@@ -311,6 +315,38 @@ void BuyingView::pickCloseDate()
                     if (forEverySiteAuction)
                         trapped([&] { CloseZones::setSiteZone(*database, site, chosen.zone); });
                 });
+    });
+}
+
+// The button sits under the total and comes last in the tab order, after
+// every box the view had before.
+void BuyingView::addPurchaseCosts()
+{
+    auto *costs = addButton(QStringLiteral("cmdPurchaseCosts"), QStringLiteral("Costs..."),
+                            QStringLiteral("Tax, import charges, payment fees and the currency of this purchase"));
+    auto *money = qobject_cast<QGridLayout *>(totalL->parentWidget()->layout());
+    money->addWidget(costs, money->rowCount(), 2);
+    placeLastInTabOrder(costs);
+    connect(costs, &QPushButton::clicked, this, &BuyingView::editPurchaseCosts);
+
+    auto companion = std::make_unique<PurchaseCostsCompanion>(datPrimaryRS());
+    m_purchaseCosts = companion.get();
+    datPrimaryRS()->addCompanion(std::move(companion));
+}
+
+void BuyingView::editPurchaseCosts()
+{
+    if (!datPrimaryRS()->hasCurrentRow() || idTB->text().trimmed().isEmpty()) {
+        showMessage(QStringLiteral("Give this auction an ID first: its costs are kept with its ID."),
+                    MsgIcon::Information, MsgButtons::Ok, this);
+        return;
+    }
+    trapped([&] {
+        const auto database = datPrimaryRS()->recordset()->database();
+        PurchaseCostsWindow window(*database, MoneySettings::read(*database).homeCurrency, this);
+        window.showCosts(m_purchaseCosts->costs());
+        if (window.exec() == QDialog::Accepted)
+            m_purchaseCosts->change(window.costs());
     });
 }
 

@@ -12,6 +12,7 @@ namespace gavelry {
 
 class BuyingCloseZone;
 class DataNavigator;
+class PurchaseCostsCompanion;
 class RecordSource;
 
 // frmbuying: one auction the user bids on.
@@ -52,13 +53,17 @@ public:
     void generateLetter();
     // The close date picker, with the zones.
     void pickCloseDate();
+    // "Costs...": tax, payment fees and currency, kept with the row.
+    void editPurchaseCosts();
 
 private:
     void buildLayout();
     void bindBoxes();
     void showAlarmOptions(const QString &id);
+    void addPurchaseCosts();
 
     BuyingCloseZone *m_closeZone = nullptr; // owned by the record source
+    PurchaseCostsCompanion *m_purchaseCosts = nullptr; // owned by the record source
 };
 
 } // namespace gavelry

@@ -93,6 +93,16 @@ void DetailView::showTotalIn(QLabel *label, const QString &priceColumn)
     });
 }
 
+void DetailView::placeLastInTabOrder(QWidget *widget)
+{
+    // After the last control Tab stops at; labels made later do not count.
+    QWidget *last = previousInFocusChain();
+    while (last != this && !(last->focusPolicy() & Qt::TabFocus))
+        last = last->previousInFocusChain();
+    if (last != widget && last != this)
+        setTabOrder(last, widget);
+}
+
 void DetailView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {

@@ -50,6 +50,9 @@ protected:
     // (the price in `priceColumn`): it follows every change of row, a move,
     // a delete or a save, and never what is merely typed.
     void showTotalIn(QLabel *label, const QString &priceColumn);
+    // Moves `widget`, added after the view was built, to the end of the tab
+    // order, so that Tab goes through the older controls as it always did.
+    void placeLastInTabOrder(QWidget *widget);
 
     DataNavigator *m_navigator;
 

@@ -1,6 +1,8 @@
 #include "SellingView.h"
 #include "DatePicker.h"
 #include "LetterComposer.h"
+#include "SaleCostsCompanion.h"
+#include "SaleNetPanel.h"
 #include "UserLocation.h"
 #include "contacts/ContactRecorder.h"
 #include "core/db/Database.h"
@@ -14,6 +16,8 @@
 #include "core/ui/DataNavigator.h"
 #include "core/ui/PreferencesDialog.h"
 #include "core/ui/StatusLabel.h"
+#include "money/MoneySettings.h"
+#include "money/SaleCostsWindow.h"
 #include "studio/ImageUpload.h"
 #include "studio/SellFormFetch.h"
 #include "studio/ThemeStore.h"
@@ -26,6 +30,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -49,6 +54,20 @@ void addRow(QGridLayout *grid, const QString &label, QWidget *field, bool dollar
     grid->addWidget(field, row, 2);
 }
 
+// An amount box as typed, read as the row will read it; empty is nought,
+// as Update saves it.
+std::optional<Money> typedAmount(const QLineEdit *box)
+{
+    const QString text = box->text().trimmed();
+    return text.isEmpty() ? Money() : Money::parse(text, QLocale());
+}
+
+QDate typedDate(const QLineEdit *box)
+{
+    const auto dateTime = DateText::parseWallClock(box->text());
+    return dateTime ? dateTime->date : QDate();
+}
+
 } // namespace
 
 SellingView::SellingView(QWidget *parent)
@@ -64,6 +83,7 @@ SellingView::SellingView(QWidget *parent)
     buildLayout();
     bindBoxes();
     showTotalIn(totalL, QStringLiteral("Sold Price"));
+    addSaleCosts();
     load();
 }
 
@@ -430,6 +450,60 @@ void SellingView::showStatus(int panel, const QString &text)
 {
     if (auto *label = status->findChild<QLabel *>(QStringLiteral("Panel%1").arg(panel)))
         label->setText(text);
+}
+
+// The net sits under the total and its button comes last in the tab order,
+// after every box the view had before.
+void SellingView::addSaleCosts()
+{
+    StepTrap steps;
+    steps.run([&] {
+        if (const auto database = AppContext::instance().database())
+            m_homeCurrency = MoneySettings::read(*database).homeCurrency;
+    });
+    // Without it amounts show without a currency code.
+    steps.drop();
+    fraSaleNet = new SaleNetPanel(this);
+    auto *money = qobject_cast<QGridLayout *>(totalL->parentWidget()->layout());
+    const int row = money->rowCount();
+    money->addWidget(new QLabel(QStringLiteral("Net"), fraSaleNet->parentWidget()), row, 0);
+    money->addWidget(fraSaleNet, row, 2);
+    placeLastInTabOrder(fraSaleNet->cmdSaleCosts);
+
+    auto companion = std::make_unique<SaleCostsCompanion>(datPrimaryRS(), [this] { showSaleNet(); });
+    m_saleCosts = companion.get();
+    datPrimaryRS()->addCompanion(std::move(companion));
+    connect(datPrimaryRS(), &RecordSource::controlsUpdated, this, &SellingView::showSaleNet);
+    for (QLineEdit *box : {soldPriceTB, shippingCostTB})
+        connect(box, &QLineEdit::textChanged, this, &SellingView::showSaleNet);
+    connect(fraSaleNet->cmdSaleCosts, &QPushButton::clicked, this, &SellingView::editSaleCosts);
+}
+
+void SellingView::showSaleNet()
+{
+    if (!datPrimaryRS()->hasCurrentRow()) {
+        fraSaleNet->clear();
+        return;
+    }
+    fraSaleNet->showNet(typedAmount(soldPriceTB), typedAmount(shippingCostTB), m_saleCosts->costs(), m_homeCurrency);
+}
+
+void SellingView::editSaleCosts()
+{
+    if (!datPrimaryRS()->hasCurrentRow() || idTB->text().trimmed().isEmpty()) {
+        showMessage(QStringLiteral("Give this auction an ID first: its costs are kept with its ID."),
+                    MsgIcon::Information, MsgButtons::Ok, this);
+        return;
+    }
+    trapped([&] {
+        const auto database = datPrimaryRS()->recordset()->database();
+        SaleCostsWindow window(*database, m_homeCurrency, this);
+        window.showCosts(m_saleCosts->costs(),
+                         {Text7->text(), typedDate(closeDateTimeTB), typedDate(paymentReceivedTB),
+                          typedAmount(soldPriceTB).value_or(Money()), typedAmount(shippingCostTB).value_or(Money())});
+        if (window.exec() == QDialog::Accepted)
+            m_saleCosts->change(window.costs());
+    });
 }
 
 void SellingView::hideEvent(QHideEvent *event)

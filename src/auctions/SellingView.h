@@ -13,6 +13,8 @@ namespace gavelry {
 
 class DataNavigator;
 class ImageUpload;
+class SaleCostsCompanion;
+class SaleNetPanel;
 class SellFormFetch;
 class StepTrap;
 class RecordSource;
@@ -56,6 +58,9 @@ public:
     QPlainTextEdit *Text1;
     // Unbound: the stored row's total (emptied by New), not what is typed.
     QLabel *totalL;
+    // What the sale earns, from the price and shipping as typed and its
+    // costs, with the button that opens them.
+    SaleNetPanel *fraSaleNet = nullptr;
 
     // The auction site's sell form pieces, read at load.
     QString descriptionToken;
@@ -80,6 +85,8 @@ public:
     // "Upload Images": sends the listing's pictures to the image host.
     void uploadImages();
     ImageUpload *upload() const { return m_upload; }
+    // "Costs...": the sale's costs, kept with the row.
+    void editSaleCosts();
 
 public Q_SLOTS:
     // Stays open while pictures are being sent: the upload ends with its
@@ -99,10 +106,14 @@ private:
     void bindBoxes();
 
     void showStatus(int panel, const QString &text);
+    void addSaleCosts();
+    void showSaleNet();
 
     StudioTab *m_studio;
     SellFormFetch *m_sellForm;
     ImageUpload *m_upload;
+    SaleCostsCompanion *m_saleCosts = nullptr; // owned by the record source
+    QString m_homeCurrency;
 };
 
 } // namespace gavelry

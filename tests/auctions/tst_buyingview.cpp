@@ -22,6 +22,9 @@
 #include "core/ui/DataNavigator.h"
 #include "core/values/Auction.h"
 #include "main/MainWindow.h"
+#include "money/AuctionCurrency.h"
+#include "money/MoneySettings.h"
+#include "money/PurchaseCosts.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -139,6 +142,15 @@ void whenShown(const QString &name, std::function<void(QDialog *)> action, bool 
         if (dialog && dialog->isVisible())
             dialog->done(QDialog::Rejected);
     });
+}
+
+// The last control Tab stops at in `window`.
+QWidget *lastTabStop(QWidget *window)
+{
+    QWidget *last = window->previousInFocusChain();
+    while (last != window && !(last->focusPolicy() & Qt::TabFocus))
+        last = last->previousInFocusChain();
+    return last;
 }
 
 void click(QWidget *window, const QString &name)
@@ -1997,6 +2009,138 @@ private Q_SLOTS:
         QCOMPARE(int(auction->Alarm), minutes);
         QCOMPARE(auction->AlarmEnabled, armed);
         QCOMPARE(f.platform->messageTexts(), QStringList());
+    }
+
+    // ---- Costs -----------------------------------------------------------------
+
+    // "Costs..." edits what the row keeps beyond bid and shipping: nothing
+    // is written on OK, all of it with the row, without taking the purchase
+    // out of its "want only one" group; the rate used is remembered, and a
+    // view opened later shows the costs as kept.
+    void purchaseCostsSavedWithTheRow()
+    {
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        MoneySettings::write(*f.db, {QStringLiteral("USD"), std::nullopt});
+        f.db->execute(QStringLiteral("INSERT INTO buyingCosts ([ID], [Want Group]) VALUES ('A', 7)"));
+        BuyingView view;
+        view.datPrimaryRS()->setRecordset(f.buyingList());
+
+        QVERIFY(showModal(view, [&] {
+            bool ran = false;
+            whenShown(QStringLiteral("frmPurchaseCosts"), [&](QDialog *d) {
+                retype(test::child<QLineEdit>(d, QStringLiteral("txtTax")), QStringLiteral("19"));
+                retype(test::child<QLineEdit>(d, QStringLiteral("txtPaymentFees")), QStringLiteral("3.30"));
+                retype(test::child<QLineEdit>(d, QStringLiteral("txtCurrency")), QStringLiteral("eur"));
+                retype(test::child<QLineEdit>(d, QStringLiteral("txtRate")), QStringLiteral("1,0853"));
+                click(d, QStringLiteral("cmdOK"));
+                QVERIFY(!d->isVisible());
+            }, &ran);
+            click(&view, QStringLiteral("cmdPurchaseCosts"));
+            QVERIFY(ran);
+            QCOMPARE(PurchaseCosts::read(*f.db, QStringLiteral("A")), PurchaseCosts());
+            click(&view, QStringLiteral("cmdUpdate"));
+        }));
+        const PurchaseCosts expected{Money::fromWhole(19), *Money::parse(QStringLiteral("3.3")),
+                                     {QStringLiteral("EUR"), *ExchangeRate::parse(QStringLiteral("1.0853"))}};
+        QCOMPARE(PurchaseCosts::read(*f.db, QStringLiteral("A")), expected);
+        QCOMPARE(f.rows(QStringLiteral("SELECT [Want Group] FROM buyingCosts"))[0][0].toInt64(), 7);
+        QCOMPARE(CurrencyRates::lastUsed(*f.db, QStringLiteral("EUR")), ExchangeRate::parse(QStringLiteral("1.0853")));
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+
+        BuyingView again;
+        again.datPrimaryRS()->setRecordset(f.buyingList());
+        QVERIFY(showModal(again, [&] {
+            bool ran = false;
+            whenShown(QStringLiteral("frmPurchaseCosts"), [&](QDialog *d) {
+                QStringList shown;
+                for (const char *box : {"txtTax", "txtPaymentFees", "txtCurrency", "txtRate"})
+                    shown << test::child<QLineEdit>(d, QString::fromLatin1(box))->text();
+                QCOMPARE(shown, (QStringList{"19.00", "3.30", "EUR", "1.0853"}));
+            }, &ran);
+            click(&again, QStringLiteral("cmdPurchaseCosts"));
+            QVERIFY(ran);
+            QVERIFY(!again.datPrimaryRS()->isEdited());
+        }));
+    }
+
+    // A currency code typed in full offers the rate last used for it, unless
+    // the user typed a rate of his own; the home currency's code is the home
+    // currency, with no rate. What does not name a currency is refused.
+    void currencyOfAPurchase_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("rate"); // typed before the code; "-" for none
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("kept"); // code@rate; empty: nothing to keep; "refused"
+        QTest::newRow("last used offered") << "gbp" << "-" << "1.27" << "GBP@1.27";
+        QTest::newRow("typed rate stays") << "GBP" << "1.3" << "1.3" << "GBP@1.3";
+        QTest::newRow("never used: typed by the user") << "CHF" << "-" << "" << "refused";
+        QTest::newRow("home code") << "usd" << "-" << "" << "";
+        QTest::newRow("not a code") << "G1" << "1.1" << "1.1" << "refused";
+        QTest::newRow("rate not a rate") << "JPY" << "1/150" << "1/150" << "refused";
+    }
+
+    void currencyOfAPurchase()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, rate);
+        QFETCH(QString, offered);
+        QFETCH(QString, kept);
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        MoneySettings::write(*f.db, {QStringLiteral("USD"), std::nullopt});
+        CurrencyRates::remember(*f.db, {QStringLiteral("GBP"), *ExchangeRate::parse(QStringLiteral("1.27"))});
+        BuyingView view;
+        view.datPrimaryRS()->setRecordset(f.buyingList());
+
+        QVERIFY(showModal(view, [&] {
+            bool ran = false;
+            whenShown(QStringLiteral("frmPurchaseCosts"), [&](QDialog *d) {
+                auto *rateBox = test::child<QLineEdit>(d, QStringLiteral("txtRate"));
+                if (rate != u"-")
+                    QTest::keyClicks(rateBox, rate);
+                QTest::keyClicks(test::child<QLineEdit>(d, QStringLiteral("txtCurrency")), code);
+                QCOMPARE(rateBox->text(), offered);
+                click(d, QStringLiteral("cmdOK"));
+                QCOMPARE(d->isVisible(), kept == u"refused");
+                QCOMPARE(f.platform->messageTexts().size(), kept == u"refused" ? 1 : 0);
+            }, &ran);
+            click(&view, QStringLiteral("cmdPurchaseCosts"));
+            QVERIFY(ran);
+            click(&view, QStringLiteral("cmdUpdate"));
+        }));
+        QStringList stored;
+        for (const auto &row : f.rows(QStringLiteral("SELECT [Currency], [Rate] FROM buyingCosts")))
+            stored << row[0].toText() + u'@' + row[1].toText();
+        QCOMPARE(stored, kept.isEmpty() || kept == u"refused" ? QStringList() : QStringList{kept});
+    }
+
+    // The costs of a new purchase have nowhere to go until it has an ID:
+    // the button says so and opens nothing.
+    void purchaseCostsNeedAnId()
+    {
+        Fixture f;
+        BuyingView view;
+        view.datPrimaryRS()->setRecordset(f.buyingList());
+        QVERIFY(showModal(view, [&] {
+            click(&view, QStringLiteral("cmdAdd"));
+            const auto timers = [] { return qApp->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly); };
+            const auto before = timers();
+            bool opened = false;
+            // Guarded so that a window opened after all fails the case
+            // instead of hanging it; the guard is dropped once it is not.
+            whenShown(QStringLiteral("frmPurchaseCosts"), [](QDialog *) {}, &opened);
+            click(&view, QStringLiteral("cmdPurchaseCosts"));
+            QVERIFY(!opened);
+            for (QTimer *timer : timers()) {
+                if (!before.contains(timer))
+                    delete timer;
+            }
+        }));
+        QCOMPARE(f.platform->messageTexts(),
+                 QStringList{QStringLiteral("Give this auction an ID first: its costs are kept with its ID.")});
+        QCOMPARE(lastTabStop(&view), test::child(&view, QStringLiteral("cmdPurchaseCosts")));
     }
 
     void moneyInTheUsersLanguage_data()

@@ -21,6 +21,9 @@
 #include "core/ui/DataNavigator.h"
 #include "main/Commands.h"
 #include "main/MainWindow.h"
+#include "money/FeeRule.h"
+#include "money/MoneySettings.h"
+#include "money/SaleCosts.h"
 #include "studio/ColorValue.h"
 #include "studio/ImageUpload.h"
 #include "studio/SellFormFetch.h"
@@ -145,6 +148,15 @@ void whenShown(const QString &name, std::function<void(QDialog *)> action, bool 
     });
 }
 
+// The last control Tab stops at in `window`.
+QWidget *lastTabStop(QWidget *window)
+{
+    QWidget *last = window->previousInFocusChain();
+    while (last != window && !(last->focusPolicy() & Qt::TabFocus))
+        last = last->previousInFocusChain();
+    return last;
+}
+
 void click(QWidget *window, const QString &name)
 {
     auto *button = window->findChild<QAbstractButton *>(name);
@@ -163,6 +175,39 @@ void retype(QLineEdit *box, const QString &text)
 QStringList amounts(const SellingView &view)
 {
     return {view.soldPriceTB->text(), view.shippingCostTB->text(), view.numberOfItemsTB->text()};
+}
+
+// Opens the sale's costs with "Costs..." and runs `action` in the window;
+// what it leaves open is cancelled. False when the window never came up.
+bool inSaleCosts(SellingView &view, std::function<void(QDialog *)> action)
+{
+    bool ran = false;
+    whenShown(QStringLiteral("frmSaleCosts"), std::move(action), &ran);
+    click(&view, QStringLiteral("cmdSaleCosts"));
+    return ran;
+}
+
+QLineEdit *costBox(QDialog *window, const char *name)
+{
+    return test::child<QLineEdit>(window, QString::fromLatin1(name));
+}
+
+QString netShown(const SellingView &view)
+{
+    return test::child<QLabel>(const_cast<SellingView *>(&view), QStringLiteral("lblSaleNet"))->text() + u'|'
+           + test::child<QLabel>(const_cast<SellingView *>(&view), QStringLiteral("lblSaleNetHome"))->text();
+}
+
+// Costs as kept: every amount, "hand" for fees typed by hand, the resold
+// purchase and the currency.
+QString costsText(const SaleCosts &c)
+{
+    QStringList parts;
+    for (Money m : {c.siteFees, c.paymentFees, c.postagePaid, c.packing, c.itemCost})
+        parts << m.toPlainText();
+    parts << (c.feesByHand ? QStringLiteral("hand") : QStringLiteral("rule")) << c.boughtId
+          << (c.currency.isHome() ? QString() : c.currency.code + u'@' + c.currency.rate.toText());
+    return parts.join(u'|');
 }
 
 QColor plainButtonFace()
@@ -879,6 +924,418 @@ private Q_SLOTS:
         QCOMPARE(f.sellingColumn(QStringLiteral("Item Location")),
                  (QStringList{QStringLiteral("<null>"), QStringLiteral("Springfield, IL")}));
         QCOMPARE(f.platform->messageTexts(), QStringList());
+    }
+
+    // ---- Costs and net -------------------------------------------------------
+
+    // The costs window edits what the row keeps: nothing is written on OK,
+    // all of it with the row, whichever way the row is saved; a view opened
+    // later shows the costs as kept. The net follows at once.
+    void costsSavedWithTheRow_data()
+    {
+        QTest::addColumn<QString>("savedBy");
+        QTest::newRow("Update") << "Update";
+        QTest::newRow("moving to the next row") << "next row";
+        QTest::newRow("Done") << "Done";
+    }
+
+    void costsSavedWithTheRow()
+    {
+        QFETCH(QString, savedBy);
+        Fixture f;
+        f.addAuctions({QStringLiteral("A"), QStringLiteral("B")});
+        f.db->execute(QStringLiteral("UPDATE selling SET [Sold Price] = 50, [Shipping Cost] = 5"));
+        MoneySettings::write(*f.db, {QStringLiteral("USD"), std::nullopt});
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+        const QString typed = QStringLiteral("4.5|1.75|6|0.8|12|hand||");
+
+        QVERIFY(showModal(view, [&] {
+            QCOMPARE(netShown(view), QStringLiteral("55.00 USD|"));
+            QVERIFY(inSaleCosts(view, [&](QDialog *d) {
+                retype(costBox(d, "txtSiteFees"), QStringLiteral("4.50"));
+                retype(costBox(d, "txtPaymentFees"), QStringLiteral("1.75"));
+                retype(costBox(d, "txtPostagePaid"), QStringLiteral("6"));
+                retype(costBox(d, "txtPacking"), QStringLiteral(".80"));
+                retype(costBox(d, "txtItemCost"), QStringLiteral("$12"));
+                click(d, QStringLiteral("cmdOK"));
+                QVERIFY(!d->isVisible());
+            }));
+            QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("A"))), costsText(SaleCosts()));
+            QCOMPARE(netShown(view), QStringLiteral("29.95 USD|"));
+            QVERIFY(view.datPrimaryRS()->isEdited());
+            if (savedBy == u"Update")
+                click(&view, QStringLiteral("cmdUpdate"));
+            else if (savedBy == u"next row")
+                view.datPrimaryRS()->navigate(RecordAction::MoveNext);
+            else
+                click(&view, QStringLiteral("cmdClose"));
+        }));
+        QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("A"))), typed);
+        QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("B"))), costsText(SaleCosts()));
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+
+        SellingView again;
+        again.datPrimaryRS()->setRecordset(f.sellingList());
+        QVERIFY(showModal(again, [&] {
+            QCOMPARE(netShown(again), QStringLiteral("29.95 USD|"));
+            QVERIFY(inSaleCosts(again, [&](QDialog *d) {
+                QStringList shown;
+                for (const char *box : {"txtSiteFees", "txtPaymentFees", "txtPostagePaid", "txtPacking", "txtItemCost",
+                                        "txtCurrency", "txtRate"})
+                    shown << costBox(d, box)->text();
+                QCOMPARE(shown, (QStringList{"4.50", "1.75", "6.00", "0.80", "12.00", "", ""}));
+                QCOMPARE(test::child<QLabel>(d, QStringLiteral("lblFeeSource"))->text(),
+                         QStringLiteral("Typed by hand: the fee rule no longer fills them."));
+            }));
+            // Shown, not edited: leaving writes nothing.
+            QVERIFY(!again.datPrimaryRS()->isEdited());
+        }));
+    }
+
+    // The net follows the price and shipping as they are typed, before
+    // they are saved; a sale in another currency shows it in the home
+    // currency too, to the cent, with its rate. What is not an amount
+    // shows no net.
+    void netFollowsTheBoxes_data()
+    {
+        QTest::addColumn<QString>("currency"); // code@rate, empty for home
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("shipping");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("home") << "" << "45.00 USD|" << "40" << "2.5" << "32.50 USD|";
+        // 90 GBP x 1.2718 = 114.462 USD.
+        QTest::newRow("another currency") << "GBP@1.2718" << "45.00 GBP|\u2248 57.23 USD at 1.2718" << "100" << ""
+                                          << "90.00 GBP|\u2248 114.46 USD at 1.2718";
+        QTest::newRow("price not an amount") << "" << "45.00 USD|" << "ten" << "2.5" << "|";
+        QTest::newRow("shipping not an amount") << "GBP@1.2718" << "45.00 GBP|\u2248 57.23 USD at 1.2718" << "10"
+                                                << "1..2" << "|";
+    }
+
+    void netFollowsTheBoxes()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QString, stored);
+        QFETCH(QString, price);
+        QFETCH(QString, shipping);
+        QFETCH(QString, typed);
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        f.db->execute(QStringLiteral("UPDATE selling SET [Sold Price] = 50, [Shipping Cost] = 5"));
+        MoneySettings::write(*f.db, {QStringLiteral("USD"), std::nullopt});
+        SaleCosts costs;
+        costs.siteFees = Money::fromWhole(10);
+        if (!currency.isEmpty())
+            costs.currency = {currency.section(u'@', 0, 0), *ExchangeRate::parse(currency.section(u'@', 1))};
+        SaleCosts::write(*f.db, QStringLiteral("A"), costs);
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+
+        QVERIFY(showModal(view, [&] {
+            QCOMPARE(netShown(view), stored);
+            retype(view.soldPriceTB, price);
+            retype(view.shippingCostTB, shipping);
+            QCOMPARE(netShown(view), typed);
+            view.datPrimaryRS()->discardPendingEdits();
+            QCOMPARE(netShown(view), stored);
+        }));
+    }
+
+    // A sale saved as paid for the first time gets its fees from its site's
+    // rule for the day it closed, with its price and shipping as saved;
+    // fees typed by hand, a site without a rule, or a sale paid before keep
+    // the fees as they were.
+    void feesFilledWhenMarkedPaid_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("byHand");
+        QTest::addColumn<bool>("withCosts");
+        QTest::addColumn<QString>("paidBefore");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("fees");
+        // 10 % of 100 + 0.30; 3 % of 110 + 0.30.
+        QTest::newRow("by the rule") << "Bidly" << false << true << "" << "" << "10.3|3.6";
+        QTest::newRow("no costs kept yet") << "Bidly" << false << false << "" << "" << "10.3|3.6";
+        QTest::newRow("site typed in another case") << "bidly" << false << true << "" << "" << "10.3|3.6";
+        QTest::newRow("price changed in the same save") << "Bidly" << false << true << "" << "200" << "20.3|6.6";
+        QTest::newRow("fees typed by hand") << "Bidly" << true << true << "" << "" << "1|1";
+        QTest::newRow("a site without a rule") << "Gavel Hall" << false << true << "" << "" << "1|1";
+        QTest::newRow("paid before") << "Bidly" << false << true << "2024-05-17 00:00:00" << "" << "1|1";
+    }
+
+    void feesFilledWhenMarkedPaid()
+    {
+        QFETCH(QString, site);
+        QFETCH(bool, byHand);
+        QFETCH(bool, withCosts);
+        QFETCH(QString, paidBefore);
+        QFETCH(QString, price);
+        QFETCH(QString, fees);
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        f.db->execute(QStringLiteral("UPDATE selling SET [Sold Price] = 100, [Shipping Cost] = 10, [Auctioneer] = :site, "
+                                     "[Payment Received Date] = :paid"),
+                      {{QStringLiteral("site"), Value(site)},
+                       {QStringLiteral("paid"), paidBefore.isEmpty() ? Value::null() : Value(paidBefore)}});
+        FeeRule rule;
+        rule.site = QStringLiteral("Bidly");
+        rule.from = QDate(2024, 1, 1);
+        rule.percent = Money::fromWhole(10);
+        rule.fixed = *Money::parse(QStringLiteral("0.30"));
+        rule.paymentPercent = Money::fromWhole(3);
+        rule.paymentFixed = *Money::parse(QStringLiteral("0.30"));
+        // Closed on the 16th: this one does not hold yet.
+        FeeRule later = rule;
+        later.from = QDate(2024, 5, 17);
+        later.percent = Money::fromWhole(50);
+        FeeRules::save(*f.db, {rule, later});
+        SaleCosts kept;
+        kept.siteFees = kept.paymentFees = Money::fromWhole(1);
+        kept.feesByHand = byHand;
+        kept.packing = Money::fromWhole(2);
+        if (withCosts)
+            SaleCosts::write(*f.db, QStringLiteral("A"), kept);
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+
+        QVERIFY(showModal(view, [&] {
+            view.paymentReceivedTB->setText(QStringLiteral("5/20/2024"));
+            if (!price.isEmpty())
+                retype(view.soldPriceTB, price);
+            click(&view, QStringLiteral("cmdUpdate"));
+        }));
+        QCOMPARE(f.sellingColumn(QStringLiteral("Payment Received Date")), QStringList{QStringLiteral("5/20/2024")});
+        const SaleCosts saved = SaleCosts::read(*f.db, QStringLiteral("A"));
+        if (!withCosts && fees == u"1|1")
+            QCOMPARE(saved, SaleCosts());
+        else
+            QCOMPARE(saved.siteFees.toPlainText() + u'|' + saved.paymentFees.toPlainText(), fees);
+        if (withCosts) {
+            QCOMPARE(saved.packing, kept.packing);
+            QCOMPARE(saved.feesByHand, byHand);
+        }
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+    }
+
+    // "Fill from fee rule" fills the fees from the boxes of the view as
+    // they are typed, and makes them the rule's again; a site without a rule
+    // is told so and the fees stay.
+    void fillFromFeeRule_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("boxes");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("rule") << "Bidly" << "20.30|6.60" << "20.3|6.6|0|0|0|rule||" << QStringList();
+        QTest::newRow("no rule") << "Gavel Hall" << "9|0.00" << "9|0|0|0|0|hand||"
+                                 << QStringList{QStringLiteral("There is no fee rule for 'Gavel Hall' on the day this "
+                                                               "sale closed or was paid.")};
+    }
+
+    void fillFromFeeRule()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, boxes);
+        QFETCH(QString, kept);
+        QFETCH(QStringList, messages);
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        FeeRule rule;
+        rule.site = QStringLiteral("Bidly");
+        rule.from = QDate(2024, 1, 1);
+        rule.percent = Money::fromWhole(10);
+        rule.fixed = *Money::parse(QStringLiteral("0.30"));
+        rule.paymentPercent = Money::fromWhole(3);
+        rule.paymentFixed = *Money::parse(QStringLiteral("0.30"));
+        FeeRules::save(*f.db, {rule});
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+
+        QVERIFY(showModal(view, [&] {
+            retype(view.Text7, site);
+            retype(view.soldPriceTB, QStringLiteral("200"));
+            retype(view.shippingCostTB, QStringLiteral("10"));
+            QVERIFY(inSaleCosts(view, [&](QDialog *d) {
+                retype(costBox(d, "txtSiteFees"), QStringLiteral("9"));
+                QCOMPARE(test::child<QLabel>(d, QStringLiteral("lblFeeSource"))->text(),
+                         QStringLiteral("Typed by hand: the fee rule no longer fills them."));
+                click(d, QStringLiteral("cmdFillFees"));
+                QCOMPARE(costBox(d, "txtSiteFees")->text() + u'|' + costBox(d, "txtPaymentFees")->text(), boxes);
+                click(d, QStringLiteral("cmdOK"));
+            }));
+            click(&view, QStringLiteral("cmdUpdate"));
+        }));
+        QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("A"))), kept);
+        QCOMPARE(f.platform->messageTexts(), messages);
+    }
+
+    // Linking the purchase a sale resells fills its item cost with all the
+    // purchase cost, in the sale's currency: a EUR purchase of 100 + 12.50
+    // shipping + 19 tax + 3.30 payment fees = 134.80 EUR at 1.0853 is
+    // 146.2984 USD, which at 1.2718 to the pound is 115.0326 GBP. The link,
+    // the cost and the currency are kept with the row, and the rate used is
+    // remembered for the next sale in pounds.
+    void resoldPurchaseFillsItemCost_data()
+    {
+        QTest::addColumn<bool>("typeId");
+        QTest::newRow("chosen from the list") << false;
+        QTest::newRow("ID typed") << true;
+    }
+
+    void resoldPurchaseFillsItemCost()
+    {
+        QFETCH(bool, typeId);
+        Fixture f;
+        f.addAuctions({QStringLiteral("S1")});
+        MoneySettings::write(*f.db, {QStringLiteral("USD"), std::nullopt});
+        f.insert(QStringLiteral("buying"), {{QStringLiteral("ID"), Value("B0")}, {QStringLiteral("Item"), Value("Vase")}});
+        f.insert(QStringLiteral("buying"), {{QStringLiteral("ID"), Value("B1")},
+                                            {QStringLiteral("Item"), Value("Lamp")},
+                                            {QStringLiteral("Close Date"), Value(Now)},
+                                            {QStringLiteral("bid"), Value(Money::fromWhole(100))},
+                                            {QStringLiteral("Shipping Cost"), Value(*Money::parse(QStringLiteral("12.5")))}});
+        f.db->execute(QStringLiteral("INSERT INTO buyingCosts ([ID], [Tax], [Payment Fees], [Currency], [Rate]) "
+                                     "VALUES ('B1', 19, 3.3, 'EUR', '1.0853')"));
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+
+        QVERIFY(showModal(view, [&] {
+            QVERIFY(inSaleCosts(view, [&](QDialog *d) {
+                retype(costBox(d, "txtCurrency"), QStringLiteral("gbp"));
+                retype(costBox(d, "txtRate"), QStringLiteral("1.2718"));
+                auto *purchases = test::child<QComboBox>(d, QStringLiteral("cboBoughtId"));
+                QCOMPARE(purchases->itemText(1), QStringLiteral("B1 - Lamp"));
+                if (typeId) {
+                    d->activateWindow();
+                    QVERIFY(QTest::qWaitForWindowActive(d));
+                    purchases->setFocus();
+                    retype(purchases->lineEdit(), QStringLiteral("B1"));
+                    QTest::keyClick(purchases->lineEdit(), Qt::Key_Tab);
+                } else {
+                    purchases->setCurrentIndex(1);
+                    Q_EMIT purchases->activated(1);
+                }
+                QCOMPARE(costBox(d, "txtItemCost")->text(), QStringLiteral("115.0326"));
+                click(d, QStringLiteral("cmdOK"));
+            }));
+            QCOMPARE(netShown(view), QStringLiteral("-115.0326 GBP|\u2248 -146.30 USD at 1.2718"));
+            click(&view, QStringLiteral("cmdUpdate"));
+        }));
+        QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("S1"))),
+                 QStringLiteral("0|0|0|0|115.0326|rule|B1|GBP@1.2718"));
+        QCOMPARE(CurrencyRates::lastUsed(*f.db, QStringLiteral("GBP")), ExchangeRate::parse(QStringLiteral("1.2718")));
+        QCOMPARE(f.platform->messageTexts(), QStringList());
+    }
+
+    // What the costs window cannot keep is refused with the reason, and the
+    // window stays open with what was typed.
+    void costsRefused_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("amount") << "txtPacking" << "two" << "'Packing' is not an amount.";
+        QTest::newRow("currency code") << "txtCurrency" << "E1" << "A currency is named by its three-letter code, such as EUR.";
+        QTest::newRow("no rate") << "txtCurrency" << "CHF"
+                                 << "Type the rate of CHF: what one CHF is worth in USD, such as 1.0853.";
+        QTest::newRow("unknown purchase") << "cboBoughtId" << "B9" << "No buying auction has the ID 'B9'.";
+    }
+
+    void costsRefused()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        MoneySettings::write(*f.db, {QStringLiteral("USD"), std::nullopt});
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+
+        QVERIFY(showModal(view, [&] {
+            QVERIFY(inSaleCosts(view, [&](QDialog *d) {
+                if (auto *combo = test::child<QComboBox>(d, box))
+                    combo->setEditText(text);
+                else
+                    retype(costBox(d, qPrintable(box)), text);
+                click(d, QStringLiteral("cmdOK"));
+                QVERIFY(d->isVisible());
+                QCOMPARE(f.platform->messageTexts(), QStringList{message});
+            }));
+            QVERIFY(!view.datPrimaryRS()->isEdited());
+        }));
+        QCOMPARE(SaleCosts::read(*f.db, QStringLiteral("A")), SaleCosts());
+    }
+
+    // A row that cannot be saved keeps its costs with its other edits; they
+    // are saved with it once it can be.
+    void failedSaveKeepsTheCosts()
+    {
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+
+        QVERIFY(showModal(view, [&] {
+            QVERIFY(inSaleCosts(view, [&](QDialog *d) {
+                retype(costBox(d, "txtPacking"), QStringLiteral("2"));
+                click(d, QStringLiteral("cmdOK"));
+            }));
+            retype(view.soldPriceTB, QStringLiteral("ten"));
+            click(&view, QStringLiteral("cmdUpdate"));
+            QCOMPARE(f.platform->messageTexts(), QStringList{ConversionMessage});
+            QCOMPARE(SaleCosts::read(*f.db, QStringLiteral("A")), SaleCosts());
+            QVERIFY(inSaleCosts(view, [&](QDialog *d) { QCOMPARE(costBox(d, "txtPacking")->text(), QStringLiteral("2.00")); }));
+            retype(view.soldPriceTB, QStringLiteral("10"));
+            click(&view, QStringLiteral("cmdUpdate"));
+            QVERIFY(!view.isVisible());
+        }));
+        QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("A"))), QStringLiteral("0|0|0|2|0|rule||"));
+    }
+
+    // A new row has nowhere to keep costs until it has an ID: the button
+    // says so; with an ID typed, the costs are saved with the new row.
+    void costsOfANewRowNeedAnId()
+    {
+        Fixture f;
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+
+        QVERIFY(showModal(view, [&] {
+            click(&view, QStringLiteral("cmdAdd"));
+            // Guarded so that a window opened after all fails the case
+            // instead of hanging it; the guard is dropped once it is not.
+            const auto timers = [] { return qApp->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly); };
+            const auto before = timers();
+            bool opened = false;
+            whenShown(QStringLiteral("frmSaleCosts"), [](QDialog *) {}, &opened);
+            click(&view, QStringLiteral("cmdSaleCosts"));
+            QVERIFY(!opened);
+            for (QTimer *timer : timers()) {
+                if (!before.contains(timer))
+                    delete timer;
+            }
+            QCOMPARE(f.platform->messageTexts(),
+                     QStringList{QStringLiteral("Give this auction an ID first: its costs are kept with its ID.")});
+            QTest::keyClicks(view.idTB, QStringLiteral("N1"));
+            QVERIFY(inSaleCosts(view, [&](QDialog *d) {
+                retype(costBox(d, "txtPostagePaid"), QStringLiteral("3.2"));
+                click(d, QStringLiteral("cmdOK"));
+            }));
+            click(&view, QStringLiteral("cmdUpdate"));
+        }));
+        QCOMPARE(f.sellingColumn(QStringLiteral("ID")), QStringList{QStringLiteral("N1")});
+        QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("N1"))), QStringLiteral("0|0|3.2|0|0|rule||"));
+    }
+
+    // The net and its button come after every control the view had before:
+    // Tab goes through those as it always did.
+    void costsButtonIsLastInTheTabOrder()
+    {
+        Fixture f;
+        SellingView view;
+        QCOMPARE(lastTabStop(&view), test::child(&view, QStringLiteral("cmdSaleCosts")));
     }
 
     // "&Detail Form" > "&Selling" opens the current selling row as the menu
