@@ -336,11 +336,8 @@ void BuyingView::addPurchaseCosts()
 
 void BuyingView::editPurchaseCosts()
 {
-    if (!datPrimaryRS()->hasCurrentRow() || idTB->text().trimmed().isEmpty()) {
-        showMessage(QStringLiteral("Give this auction an ID first: its costs are kept with its ID."),
-                    MsgIcon::Information, MsgButtons::Ok, this);
+    if (!hasIdForCosts(idTB))
         return;
-    }
     trapped([&] {
         const auto database = datPrimaryRS()->recordset()->database();
         PurchaseCostsWindow window(*database, MoneySettings::read(*database).homeCurrency, this);

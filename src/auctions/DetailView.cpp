@@ -103,6 +103,15 @@ void DetailView::placeLastInTabOrder(QWidget *widget)
         setTabOrder(last, widget);
 }
 
+bool DetailView::hasIdForCosts(const QLineEdit *idBox)
+{
+    if (datPrimaryRS()->hasCurrentRow() && !idBox->text().trimmed().isEmpty())
+        return true;
+    showMessage(QStringLiteral("Give this auction an ID first: its costs are kept with its ID."), MsgIcon::Information,
+                MsgButtons::Ok, this);
+    return false;
+}
+
 void DetailView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {

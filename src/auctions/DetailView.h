@@ -53,6 +53,9 @@ protected:
     // Moves `widget`, added after the view was built, to the end of the tab
     // order, so that Tab goes through the older controls as it always did.
     void placeLastInTabOrder(QWidget *widget);
+    // True when the row shown has an ID in `idBox` to keep its costs by;
+    // otherwise tells the user so.
+    bool hasIdForCosts(const QLineEdit *idBox);
 
     DataNavigator *m_navigator;
 

@@ -466,7 +466,7 @@ void SellingView::addSaleCosts()
     fraSaleNet = new SaleNetPanel(this);
     auto *money = qobject_cast<QGridLayout *>(totalL->parentWidget()->layout());
     const int row = money->rowCount();
-    money->addWidget(new QLabel(QStringLiteral("Net"), fraSaleNet->parentWidget()), row, 0);
+    money->addWidget(new QLabel(QStringLiteral("Net"), this), row, 0);
     money->addWidget(fraSaleNet, row, 2);
     placeLastInTabOrder(fraSaleNet->cmdSaleCosts);
 
@@ -490,11 +490,8 @@ void SellingView::showSaleNet()
 
 void SellingView::editSaleCosts()
 {
-    if (!datPrimaryRS()->hasCurrentRow() || idTB->text().trimmed().isEmpty()) {
-        showMessage(QStringLiteral("Give this auction an ID first: its costs are kept with its ID."),
-                    MsgIcon::Information, MsgButtons::Ok, this);
+    if (!hasIdForCosts(idTB))
         return;
-    }
     trapped([&] {
         const auto database = datPrimaryRS()->recordset()->database();
         SaleCostsWindow window(*database, m_homeCurrency, this);

@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,13 +47,13 @@ void SaleCostsWindow::buildLayout()
     currency = new CurrencyFields(m_database, m_home, this);
 
     auto *form = new QFormLayout;
-    form->addRow(tr("Site fees"), txtSiteFees);
-    form->addRow(tr("Payment fees"), txtPaymentFees);
+    form->addRow(txtSiteFees->accessibleName(), txtSiteFees);
+    form->addRow(txtPaymentFees->accessibleName(), txtPaymentFees);
     form->addRow(cmdFillFees, lblFeeSource);
-    form->addRow(tr("Postage paid"), txtPostagePaid);
-    form->addRow(tr("Packing"), txtPacking);
+    form->addRow(txtPostagePaid->accessibleName(), txtPostagePaid);
+    form->addRow(txtPacking->accessibleName(), txtPacking);
     form->addRow(tr("Resells purchase"), cboBoughtId);
-    form->addRow(tr("Item cost"), txtItemCost);
+    form->addRow(txtItemCost->accessibleName(), txtItemCost);
     currency->addTo(form);
 
     auto *layout = new QVBoxLayout(this);
