@@ -21,7 +21,10 @@ void PurchaseCostsCompanion::save()
         const auto database = rs->database();
         Transaction transaction(database);
         PurchaseCosts::write(*database, id, m_costs);
-        CurrencyRates::remember(*database, m_costs.currency);
+        // Only a rate just entered is the latest: an older purchase saved
+        // again must not take its place.
+        if (m_costs.currency != m_stored.currency)
+            CurrencyRates::remember(*database, m_costs.currency);
         transaction.commit();
     }
     m_stored = m_costs;

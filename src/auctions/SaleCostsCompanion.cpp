@@ -53,7 +53,10 @@ void SaleCostsCompanion::save()
             const auto database = rs->database();
             Transaction transaction(database);
             SaleCosts::write(*database, id, costs);
-            CurrencyRates::remember(*database, costs.currency);
+            // Only a rate just entered is the latest: an older sale saved
+            // again must not take its place.
+            if (costs.currency != m_stored.currency)
+                CurrencyRates::remember(*database, costs.currency);
             transaction.commit();
         }
     }

@@ -2116,6 +2116,32 @@ private Q_SLOTS:
         QCOMPARE(stored, kept.isEmpty() || kept == u"refused" ? QStringList() : QStringList{kept});
     }
 
+    // Saving a purchase's other costs again leaves the rate remembered for
+    // its currency as it was: that is the one last entered.
+    void purchaseKeepsTheRememberedRate()
+    {
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        PurchaseCosts kept;
+        kept.currency = {QStringLiteral("EUR"), *ExchangeRate::parse(QStringLiteral("1.05"))};
+        PurchaseCosts::write(*f.db, QStringLiteral("A"), kept);
+        CurrencyRates::remember(*f.db, {QStringLiteral("EUR"), *ExchangeRate::parse(QStringLiteral("1.09"))});
+        BuyingView view;
+        view.datPrimaryRS()->setRecordset(f.buyingList());
+        QVERIFY(showModal(view, [&] {
+            bool ran = false;
+            whenShown(QStringLiteral("frmPurchaseCosts"), [&](QDialog *d) {
+                retype(test::child<QLineEdit>(d, QStringLiteral("txtTax")), QStringLiteral("4"));
+                click(d, QStringLiteral("cmdOK"));
+            }, &ran);
+            click(&view, QStringLiteral("cmdPurchaseCosts"));
+            QVERIFY(ran);
+            click(&view, QStringLiteral("cmdUpdate"));
+        }));
+        QCOMPARE(PurchaseCosts::read(*f.db, QStringLiteral("A")).tax, Money::fromWhole(4));
+        QCOMPARE(CurrencyRates::lastUsed(*f.db, QStringLiteral("EUR"))->toText(), QStringLiteral("1.09"));
+    }
+
     // The costs of a new purchase have nowhere to go until it has an ID:
     // the button says so and opens nothing.
     void purchaseCostsNeedAnId()

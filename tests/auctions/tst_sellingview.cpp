@@ -1228,6 +1228,56 @@ private Q_SLOTS:
         QCOMPARE(f.platform->messageTexts(), QStringList());
     }
 
+    // The rate remembered for a currency is the one last entered for a sale:
+    // saving an older sale again, for other costs or its fees when it is
+    // paid, leaves it alone.
+    void rememberedRateIsTheLastEntered_data()
+    {
+        QTest::addColumn<QString>("rate"); // typed in the costs window; empty: not opened
+        QTest::addColumn<QString>("remembered");
+        QTest::newRow("other costs changed") << "" << "1.09";
+        QTest::newRow("marked paid, fees filled") << "-" << "1.09";
+        QTest::newRow("rate entered") << "1.07" << "1.07";
+    }
+
+    void rememberedRateIsTheLastEntered()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QString, remembered);
+        Fixture f;
+        f.addAuctions({QStringLiteral("A")});
+        f.db->execute(QStringLiteral("UPDATE selling SET [Sold Price] = 100, [Auctioneer] = 'Bidly'"));
+        FeeRule rule;
+        rule.site = QStringLiteral("Bidly");
+        rule.from = QDate(2024, 1, 1);
+        rule.percent = Money::fromWhole(10);
+        FeeRules::save(*f.db, {rule});
+        SaleCosts kept;
+        kept.currency = {QStringLiteral("EUR"), *ExchangeRate::parse(QStringLiteral("1.05"))};
+        SaleCosts::write(*f.db, QStringLiteral("A"), kept);
+        CurrencyRates::remember(*f.db, {QStringLiteral("EUR"), *ExchangeRate::parse(QStringLiteral("1.09"))});
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+
+        QVERIFY(showModal(view, [&] {
+            if (rate == u"-") {
+                view.paymentReceivedTB->setText(QStringLiteral("5/20/2024"));
+            } else {
+                QVERIFY(inSaleCosts(view, [&](QDialog *d) {
+                    retype(costBox(d, "txtPacking"), QStringLiteral("1"));
+                    if (!rate.isEmpty())
+                        retype(costBox(d, "txtRate"), rate);
+                    click(d, QStringLiteral("cmdOK"));
+                }));
+            }
+            click(&view, QStringLiteral("cmdUpdate"));
+        }));
+        const SaleCosts saved = SaleCosts::read(*f.db, QStringLiteral("A"));
+        QVERIFY(saved != kept);
+        QCOMPARE(saved.currency.rate.toText(), rate.isEmpty() || rate == u"-" ? QStringLiteral("1.05") : rate);
+        QCOMPARE(CurrencyRates::lastUsed(*f.db, QStringLiteral("EUR"))->toText(), remembered);
+    }
+
     // What the costs window cannot keep is refused with the reason, and the
     // window stays open with what was typed.
     void costsRefused_data()
