@@ -23,7 +23,9 @@ CurrencyFields::CurrencyFields(Database &database, const QString &homeCurrency, 
     txtRate->setToolTip(tr("What one unit of this currency is worth in %1")
                             .arg(m_home.isEmpty() ? tr("the home currency") : m_home));
     connect(txtCurrency, &QLineEdit::textChanged, this, &CurrencyFields::offerRate);
+    connect(txtCurrency, &QLineEdit::textChanged, this, &CurrencyFields::changed);
     connect(txtRate, &QLineEdit::textEdited, this, [this] { m_rateTyped = !txtRate->text().trimmed().isEmpty(); });
+    connect(txtRate, &QLineEdit::textChanged, this, &CurrencyFields::changed);
 }
 
 void CurrencyFields::addTo(QFormLayout *form)

@@ -32,6 +32,10 @@ public:
     QLineEdit *txtCurrency;
     QLineEdit *txtRate;
 
+Q_SIGNALS:
+    // The code or the rate changed, typed or offered.
+    void changed();
+
 private:
     QString code() const;
     bool isHome(const QString &code) const;

@@ -67,12 +67,14 @@ void SaleCostsWindow::buildLayout()
     connect(cmdFillFees, &QPushButton::clicked, this, &SaleCostsWindow::fillFees);
     connect(cboBoughtId, &QComboBox::activated, this, &SaleCostsWindow::linkPurchase);
     connect(cboBoughtId->lineEdit(), &QLineEdit::editingFinished, this, &SaleCostsWindow::linkPurchase);
+    connect(currency, &CurrencyFields::changed, this, &SaleCostsWindow::refillItemCost);
 }
 
 void SaleCostsWindow::showCosts(const SaleCosts &costs, const Sale &sale)
 {
     m_costs = costs;
     m_sale = sale;
+    m_filledCost.reset();
     txtSiteFees->setAmount(costs.siteFees);
     txtPaymentFees->setAmount(costs.paymentFees);
     setFeesByHand(costs.feesByHand);
@@ -143,22 +145,41 @@ void SaleCostsWindow::linkPurchase()
     if (id == m_linkedId)
         return;
     m_linkedId = id;
+    m_filledCost.reset();
     if (id.isEmpty())
         return;
+    m_filledCost = purchaseCost(id, true);
+    if (m_filledCost)
+        txtItemCost->setAmount(*m_filledCost);
+}
+
+void SaleCostsWindow::refillItemCost()
+{
+    if (!m_filledCost || txtItemCost->amount() != m_filledCost)
+        return;
+    if (const auto cost = purchaseCost(m_linkedId, false)) {
+        m_filledCost = cost;
+        txtItemCost->setAmount(*cost);
+    }
+}
+
+// None when the boxes name no currency or no purchase has the ID; the
+// user is told only when he asked for the link.
+std::optional<Money> SaleCostsWindow::purchaseCost(const QString &id, bool tellUser)
+{
     QString problem;
     const auto saleCurrency = currency->read(&problem);
     if (!saleCurrency) {
-        CostsForm::complain(this, problem, currency->txtCurrency);
-        return;
+        if (tellUser)
+            CostsForm::complain(this, problem, currency->txtCurrency);
+        return std::nullopt;
     }
-    trapped([&] {
-        const auto cost = ResoldPurchase::itemCost(m_database, id, *saleCurrency);
-        if (!cost) {
-            CostsForm::complain(this, tr("No buying auction has the ID '%1'.").arg(id), cboBoughtId);
-            return;
-        }
-        txtItemCost->setAmount(*cost);
-    });
+    std::optional<Money> cost;
+    if (!trapped([&] { cost = ResoldPurchase::itemCost(m_database, id, *saleCurrency); }))
+        return std::nullopt;
+    if (!cost && tellUser)
+        CostsForm::complain(this, tr("No buying auction has the ID '%1'.").arg(id), cboBoughtId);
+    return cost;
 }
 
 void SaleCostsWindow::acceptCosts()
@@ -180,15 +201,8 @@ void SaleCostsWindow::acceptCosts()
     costs.feesByHand = m_feesByHand;
     costs.boughtId = boughtId();
     // A link kept from before stands even when its purchase is gone.
-    if (costs.boughtId != m_costs.boughtId && !costs.boughtId.isEmpty()) {
-        std::optional<Money> found;
-        if (!trapped([&] { found = ResoldPurchase::itemCost(m_database, costs.boughtId, costs.currency); }))
-            return;
-        if (!found) {
-            CostsForm::complain(this, tr("No buying auction has the ID '%1'.").arg(costs.boughtId), cboBoughtId);
-            return;
-        }
-    }
+    if (costs.boughtId != m_costs.boughtId && !costs.boughtId.isEmpty() && !purchaseCost(costs.boughtId, true))
+        return;
     m_costs = costs;
     accept();
 }

@@ -60,6 +60,10 @@ private:
     // The ID the purchase box names: a listed one's, or the one typed.
     QString boughtId() const;
     void linkPurchase();
+    // The linked purchase's cost again, in the currency now named, unless
+    // the user changed the item cost since it was filled.
+    void refillItemCost();
+    std::optional<Money> purchaseCost(const QString &id, bool tellUser);
     void acceptCosts();
 
     Database &m_database;
@@ -68,6 +72,8 @@ private:
     SaleCosts m_costs;
     bool m_feesByHand = false;
     QString m_linkedId;
+    // What linking filled the item cost with.
+    std::optional<Money> m_filledCost;
 };
 
 } // namespace gavelry

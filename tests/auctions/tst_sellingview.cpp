@@ -1179,13 +1179,17 @@ private Q_SLOTS:
     void resoldPurchaseFillsItemCost_data()
     {
         QTest::addColumn<bool>("typeId");
-        QTest::newRow("chosen from the list") << false;
-        QTest::newRow("ID typed") << true;
+        QTest::addColumn<bool>("currencyFirst");
+        QTest::newRow("chosen from the list") << false << true;
+        QTest::newRow("ID typed") << true << true;
+        // The cost filled follows the currency named after the link.
+        QTest::newRow("currency named after the link") << false << false;
     }
 
     void resoldPurchaseFillsItemCost()
     {
         QFETCH(bool, typeId);
+        QFETCH(bool, currencyFirst);
         Fixture f;
         f.addAuctions({QStringLiteral("S1")});
         MoneySettings::write(*f.db, {QStringLiteral("USD"), std::nullopt});
@@ -1202,8 +1206,12 @@ private Q_SLOTS:
 
         QVERIFY(showModal(view, [&] {
             QVERIFY(inSaleCosts(view, [&](QDialog *d) {
-                retype(costBox(d, "txtCurrency"), QStringLiteral("gbp"));
-                retype(costBox(d, "txtRate"), QStringLiteral("1.2718"));
+                const auto nameCurrency = [&] {
+                    retype(costBox(d, "txtCurrency"), QStringLiteral("gbp"));
+                    retype(costBox(d, "txtRate"), QStringLiteral("1.2718"));
+                };
+                if (currencyFirst)
+                    nameCurrency();
                 auto *purchases = test::child<QComboBox>(d, QStringLiteral("cboBoughtId"));
                 QCOMPARE(purchases->itemText(1), QStringLiteral("B1 - Lamp"));
                 if (typeId) {
@@ -1215,6 +1223,10 @@ private Q_SLOTS:
                 } else {
                     purchases->setCurrentIndex(1);
                     Q_EMIT purchases->activated(1);
+                }
+                if (!currencyFirst) {
+                    QCOMPARE(costBox(d, "txtItemCost")->text(), QStringLiteral("146.2984"));
+                    nameCurrency();
                 }
                 QCOMPARE(costBox(d, "txtItemCost")->text(), QStringLiteral("115.0326"));
                 click(d, QStringLiteral("cmdOK"));
