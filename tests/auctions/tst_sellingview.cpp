@@ -966,9 +966,14 @@ private Q_SLOTS:
             QVERIFY(view.datPrimaryRS()->isEdited());
             if (savedBy == u"Update")
                 click(&view, QStringLiteral("cmdUpdate"));
-            else if (savedBy == u"next row")
+            else if (savedBy == u"next row") {
                 view.datPrimaryRS()->navigate(RecordAction::MoveNext);
-            else
+                // The next row's own costs, none.
+                QCOMPARE(view.idTB->text(), QStringLiteral("B"));
+                QCOMPARE(netShown(view), QStringLiteral("55.00 USD|"));
+                view.datPrimaryRS()->navigate(RecordAction::MovePrevious);
+                QCOMPARE(netShown(view), QStringLiteral("29.95 USD|"));
+            } else
                 click(&view, QStringLiteral("cmdClose"));
         }));
         QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("A"))), typed);
