@@ -26,6 +26,9 @@ SaleNetPanel::SaleNetPanel(QWidget *parent)
     grid->addWidget(cmdSaleCosts, 0, 1);
     grid->addWidget(lblSaleNetHome, 1, 0, 1, 2);
     grid->setColumnStretch(0, 1);
+    // Shown only for a sale in another currency: an empty line would push
+    // the net below its caption.
+    lblSaleNetHome->hide();
 }
 
 void SaleNetPanel::showNet(std::optional<Money> price, std::optional<Money> shipping, const SaleCosts &costs,
@@ -38,6 +41,7 @@ void SaleNetPanel::showNet(std::optional<Money> price, std::optional<Money> ship
     const Money net = costs.net(*price, *shipping);
     const auto &currency = costs.currency;
     lblSaleNet->setText(MoneyText::show(net, currency.isHome() ? homeCurrency : currency.code));
+    lblSaleNetHome->setVisible(!currency.isHome());
     if (currency.isHome()) {
         lblSaleNetHome->clear();
         return;
@@ -51,6 +55,7 @@ void SaleNetPanel::clear()
 {
     lblSaleNet->clear();
     lblSaleNetHome->clear();
+    lblSaleNetHome->hide();
 }
 
 } // namespace gavelry
