@@ -10,6 +10,9 @@
 #include "core/platform/Platform.h"
 #include "core/settings/AppContext.h"
 #include "core/ui/DataNavigator.h"
+#include "money/DisarmNotices.h"
+#include "money/WantGroups.h"
+#include "money/WantOneWindow.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -53,6 +56,21 @@ BuyingView::BuyingView(QWidget *parent)
 
     RecordSource *source = datPrimaryRS();
     connect(source, &RecordSource::validate, this, [] { Platform::instance().setBusyPointer(true); });
+    // Every save is announced first: the status as stored then tells a
+    // newly won auction from one saved again.
+    connect(source, &RecordSource::validate, this, [this] {
+        const auto rs = datPrimaryRS()->recordset();
+        m_statusBeforeSave.clear();
+        // Never a reason to stop the save.
+        StepTrap steps;
+        steps.run([&] {
+            if (rs && rs->editMode() != EditMode::Adding && rs->absolutePosition() >= 0 && !rs->currentDeleted())
+                m_statusBeforeSave = rs->field(QStringLiteral("Status")).displayText();
+        });
+        steps.drop();
+    });
+    connect(source, &RecordSource::rowSaved, this, &BuyingView::disarmAlternativesIfWon);
+    connect(source, &RecordSource::controlsUpdated, this, &BuyingView::showWantGroup);
     connect(source, &RecordSource::reposition, this, [this] {
         StepTrap steps;
         steps.run([&] {
@@ -120,6 +138,7 @@ void BuyingView::buildLayout()
     itemForm->addRow(QStringLiteral("Seller Email"), sellerEmailTB);
     itemForm->addRow(QStringLiteral("Auctioneer"), Text7);
     itemForm->addRow(QStringLiteral("Remarks"), Text1);
+    itemForm->addRow(QStringLiteral("Alternatives"), buildWantGroupRow());
 
     // Dates and status.
     openDateTimeTB = dateBox(QStringLiteral("openDateTimeTB"), this);
@@ -345,6 +364,75 @@ void BuyingView::showAlarmOptions(const QString &id)
     AlarmOptionsWindow window(this);
     window.showValues(id, minutes, armed);
     window.exec();
+}
+
+QWidget *BuyingView::buildWantGroupRow()
+{
+    auto *row = new QWidget(this);
+    lblWantGroup = new QLabel(row);
+    lblWantGroup->setObjectName(QStringLiteral("lblWantGroup"));
+    lblWantGroup->setWordWrap(true);
+    cmdWantOne = new QPushButton(QStringLiteral("Want only one..."), row);
+    cmdWantOne->setObjectName(QStringLiteral("cmdWantOne"));
+    cmdWantOne->setToolTip(QStringLiteral("Pick other auctions you would take instead of this one"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lblWantGroup, 1);
+    layout->addWidget(cmdWantOne);
+    connect(cmdWantOne, &QPushButton::clicked, this, &BuyingView::pickAlternatives);
+    return row;
+}
+
+void BuyingView::showWantGroup()
+{
+    const QString id = idTB->text();
+    QStringList others;
+    StepTrap steps;
+    steps.run([&] {
+        if (!id.isEmpty() && datPrimaryRS()->hasCurrentRow())
+            for (const WantGroups::Auction &other : WantGroups::othersOf(*AppContext::instance().database(), id))
+                others << (other.item.isEmpty() ? other.id : other.id + QStringLiteral(" (") + other.item + u')');
+    });
+    // Showing the row never fails for the group's sake.
+    steps.drop();
+    lblWantGroup->setText(others.isEmpty() ? QStringLiteral("None") : others.join(QStringLiteral(", ")));
+}
+
+void BuyingView::pickAlternatives()
+{
+    trapped([&] {
+        {
+            const auto normalPointer = normalPointerAfter();
+            datPrimaryRS()->updateRecord();
+        }
+        if (idTB->text().isEmpty()) {
+            showMessage(QStringLiteral("You must give this auction a ID to pick its alternatives."),
+                        MsgIcon::Information, MsgButtons::Ok, this);
+            return;
+        }
+        WantOneWindow window(AppContext::instance().database(), idTB->text(), this);
+        window.exec();
+        showWantGroup();
+    });
+}
+
+// Marked won: the alternatives are not wanted any more, and their alarms
+// would only call the user back to bid on them.
+void BuyingView::disarmAlternativesIfWon()
+{
+    const QString won = QStringLiteral("Auction Won");
+    trapped([&] {
+        const auto rs = datPrimaryRS()->recordset();
+        if (!rs || rs->absolutePosition() < 0 || m_statusBeforeSave == won
+            || rs->field(QStringLiteral("Status")).displayText() != won)
+            return;
+        const QString id = rs->field(QStringLiteral("ID")).displayText();
+        if (id.isEmpty())
+            return;
+        const auto disarmed = WantGroups::disarmOthers(*AppContext::instance().database(), id);
+        if (!disarmed.isEmpty())
+            DisarmNotices::instance().tell(id, disarmed);
+    });
 }
 
 void BuyingView::goToAuction()

@@ -42,6 +42,9 @@ public:
     QLabel *totalL;
     // The close as the site shows it, for an auction entered in its zone.
     QLabel *lblZoneClose;
+    // The auction's "want only one" alternatives, and the button to pick them.
+    QLabel *lblWantGroup;
+    QPushButton *cmdWantOne;
 
     // The buttons' handlers.
     void newRecord();
@@ -52,13 +55,20 @@ public:
     void generateLetter();
     // The close date picker, with the zones.
     void pickCloseDate();
+    // frmWantOne, for the row saved first.
+    void pickAlternatives();
 
 private:
     void buildLayout();
     void bindBoxes();
     void showAlarmOptions(const QString &id);
+    QWidget *buildWantGroupRow();
+    void showWantGroup();
+    void disarmAlternativesIfWon();
 
     BuyingCloseZone *m_closeZone = nullptr; // owned by the record source
+    // The row's status as stored before the save under way.
+    QString m_statusBeforeSave;
 };
 
 } // namespace gavelry

@@ -222,6 +222,7 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
         throw;
     }
     saveCompanion();
+    Q_EMIT rowSaved();
 }
 
 // A failed write leaves the companion's change pending: the next save of

@@ -5,6 +5,8 @@
 #include "core/errors/RuntimeError.h"
 
 #include <QHeaderView>
+#include <algorithm>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QLabel>
@@ -71,6 +73,29 @@ DataGrid::DataGrid(const QString &caption, QWidget *parent)
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { onCurrentRowChanged(current.row()); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::selectionChanged);
+}
+
+void DataGrid::allowManyRowsSelected()
+{
+    m_manyRows = true;
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_view->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DataGrid::setRowMenu(QMenu *menu)
+{
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint &at) { menu->popup(m_view->viewport()->mapToGlobal(at)); });
 }
 
 QString DataGrid::caption() const
@@ -152,6 +177,12 @@ void DataGrid::selectCurrentRow()
         return;
     m_syncing = true;
     const int row = rs->absolutePosition();
+    // The user's click made the line current and is still making the
+    // selection (Ctrl adds the line to it): the selection is his.
+    if (m_manyRows && row >= 0 && m_view->currentIndex().row() == row) {
+        m_syncing = false;
+        return;
+    }
     if (row >= 0 && row < m_model->rowCount()) {
         const QModelIndex index = m_model->index(row, qMax(0, m_view->currentIndex().column()));
         m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
