@@ -386,12 +386,13 @@ QWidget *BuyingView::buildWantGroupRow()
 void BuyingView::showWantGroup()
 {
     const QString id = idTB->text();
+    const auto database = AppContext::instance().database();
     QStringList others;
     StepTrap steps;
     steps.run([&] {
-        if (!id.isEmpty() && datPrimaryRS()->hasCurrentRow())
-            for (const WantGroups::Auction &other : WantGroups::othersOf(*AppContext::instance().database(), id))
-                others << (other.item.isEmpty() ? other.id : other.id + QStringLiteral(" (") + other.item + u')');
+        if (database && !id.isEmpty() && datPrimaryRS()->hasCurrentRow())
+            for (const WantGroups::Auction &other : WantGroups::othersOf(*database, id))
+                others << other.shownName();
     });
     // Showing the row never fails for the group's sake.
     steps.drop();

@@ -12,6 +12,7 @@
 #include "core/db/RecordSource.h"
 #include "core/errors/ErrorTrap.h"
 #include "core/platform/Clock.h"
+#include "core/platform/HoldStill.h"
 #include "core/platform/Platform.h"
 #include "core/platform/ServerClock.h"
 #include "core/platform/UserSettings.h"
@@ -385,8 +386,9 @@ void MainWindow::buildBudgetPanels()
 
 void MainWindow::updateBudgetLabel()
 {
+    // Long work has the connection: the next tick catches up.
     const auto database = AppContext::instance().database();
-    if (!database)
+    if (!database || HoldStill::instance().active())
         return;
     StepTrap steps;
     steps.run([&] {
@@ -412,12 +414,10 @@ void MainWindow::showOthersDisarmed(const QString &wonId, const QList<WantGroups
     QStringList names;
     for (const WantGroups::Auction &auction : disarmed) {
         m_disarmedIds << auction.id;
-        names << (auction.item.isEmpty() ? auction.id : auction.id + QStringLiteral(" (") + auction.item + u')');
+        names << auction.shownName();
     }
-    const QString text = QStringLiteral("%1 won: alarms turned off for its alternatives %2")
-                             .arg(wonId, names.join(QStringLiteral(", ")));
-    m_groupWonLabel->setText(text);
-    m_groupWonLabel->setToolTip(text);
+    m_groupWonLabel->setText(QStringLiteral("%1 won: alarms turned off for its alternatives %2")
+                                 .arg(wonId, names.join(QStringLiteral(", "))));
     m_groupWonFrame->show();
 }
 

@@ -24,6 +24,8 @@ struct Auction
     QDateTime close;
     std::optional<qint64> group;
     bool operator==(const Auction &) const = default;
+    // As the windows name it: "1234 (Tin robot)", or the ID alone.
+    QString shownName() const { return item.isEmpty() ? id : id + QStringLiteral(" (") + item + u')'; }
 };
 
 std::optional<qint64> groupOf(Database &database, const QString &id);

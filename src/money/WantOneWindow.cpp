@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace gavelry {
 
 WantOneWindow::WantOneWindow(std::shared_ptr<Database> database, const QString &id, QWidget *parent)

@@ -12,6 +12,7 @@
 #include "core/db/RecordSet.h"
 #include "core/db/RecordSource.h"
 #include "core/platform/Clock.h"
+#include "core/platform/HoldStill.h"
 #include "core/ui/grid/DataGrid.h"
 #include "main/MainWindow.h"
 #include "money/MoneySettings.h"
@@ -155,6 +156,12 @@ private Q_SLOTS:
         QCOMPARE(label->text(), QStringLiteral("Committed this month: 562.40 of 500.00 USD, 62.40 over budget"));
 
         f.db->execute(QStringLiteral("UPDATE buying SET [Payment Sent Date] = '2027-01-02 08:00:00' WHERE [ID] = 'W'"));
+        {
+            // Long work has the connection: the figure waits.
+            HoldStill::Scope hold;
+            window->updateBudgetLabel();
+            QVERIFY(label->text().startsWith(QStringLiteral("Committed this month: 562.40")));
+        }
         window->updateBudgetLabel();
         QCOMPARE(label->text(), QStringLiteral("Committed this month: 250.00 of 500.00 USD"));
         QCOMPARE(label->property("overBudget").toBool(), false);
