@@ -58,18 +58,19 @@ BuyingView::BuyingView(QWidget *parent)
     connect(source, &RecordSource::validate, this, [] { Platform::instance().setBusyPointer(true); });
     // Every save is announced first: the status as stored then tells a
     // newly won auction from one saved again.
-    connect(source, &RecordSource::validate, this, [this] {
+    const auto statusBefore = std::make_shared<QString>();
+    connect(source, &RecordSource::validate, this, [this, statusBefore] {
         const auto rs = datPrimaryRS()->recordset();
-        m_statusBeforeSave.clear();
+        statusBefore->clear();
         // Never a reason to stop the save.
         StepTrap steps;
         steps.run([&] {
             if (rs && rs->editMode() != EditMode::Adding && rs->absolutePosition() >= 0 && !rs->currentDeleted())
-                m_statusBeforeSave = rs->field(QStringLiteral("Status")).displayText();
+                *statusBefore = rs->field(QStringLiteral("Status")).displayText();
         });
         steps.drop();
     });
-    connect(source, &RecordSource::rowSaved, this, &BuyingView::disarmAlternativesIfWon);
+    connect(source, &RecordSource::rowSaved, this, [this, statusBefore] { disarmAlternativesIfWon(*statusBefore); });
     connect(source, &RecordSource::controlsUpdated, this, &BuyingView::showWantGroup);
     connect(source, &RecordSource::reposition, this, [this] {
         StepTrap steps;
@@ -419,12 +420,12 @@ void BuyingView::pickAlternatives()
 
 // Marked won: the alternatives are not wanted any more, and their alarms
 // would only call the user back to bid on them.
-void BuyingView::disarmAlternativesIfWon()
+void BuyingView::disarmAlternativesIfWon(const QString &statusBefore)
 {
     const QString won = QStringLiteral("Auction Won");
     trapped([&] {
         const auto rs = datPrimaryRS()->recordset();
-        if (!rs || rs->absolutePosition() < 0 || m_statusBeforeSave == won
+        if (!rs || rs->absolutePosition() < 0 || statusBefore == won
             || rs->field(QStringLiteral("Status")).displayText() != won)
             return;
         const QString id = rs->field(QStringLiteral("ID")).displayText();

@@ -51,24 +51,23 @@ public:
     void deleteRecord();
     void updateRecord();
     void openAlarms();
+    // frmWantOne, for the row saved first.
+    void pickAlternatives();
     void goToAuction();
     void generateLetter();
     // The close date picker, with the zones.
     void pickCloseDate();
-    // frmWantOne, for the row saved first.
-    void pickAlternatives();
 
 private:
     void buildLayout();
-    void bindBoxes();
-    void showAlarmOptions(const QString &id);
     QWidget *buildWantGroupRow();
     void showWantGroup();
-    void disarmAlternativesIfWon();
+    // `statusBefore`: the row's status as stored before the save.
+    void disarmAlternativesIfWon(const QString &statusBefore);
+    void bindBoxes();
+    void showAlarmOptions(const QString &id);
 
     BuyingCloseZone *m_closeZone = nullptr; // owned by the record source
-    // The row's status as stored before the save under way.
-    QString m_statusBeforeSave;
 };
 
 } // namespace gavelry

@@ -360,7 +360,7 @@ void MainWindow::buildBudgetPanels()
     m_budgetLabel->hide();
     statusBar()->addPermanentWidget(m_budgetLabel);
 
-    // Shown after a win turned alarms off, until Undo or its close button.
+    // Shown after a win turned alarms off, until Undo or OK.
     m_groupWonFrame = new QFrame;
     m_groupWonFrame->setObjectName(QStringLiteral("fraGroupWon"));
     m_groupWonLabel = new StatusLabel;

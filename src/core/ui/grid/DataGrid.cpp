@@ -5,13 +5,14 @@
 #include "core/errors/RuntimeError.h"
 
 #include <QHeaderView>
-#include <algorithm>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace gavelry {
 
@@ -175,14 +176,12 @@ void DataGrid::selectCurrentRow()
     const auto rs = m_source ? m_source->recordset() : nullptr;
     if (!rs || rs != m_model->recordset())
         return;
-    m_syncing = true;
     const int row = rs->absolutePosition();
     // The user's click made the line current and is still making the
     // selection (Ctrl adds the line to it): the selection is his.
-    if (m_manyRows && row >= 0 && m_view->currentIndex().row() == row) {
-        m_syncing = false;
+    if (m_manyRows && row >= 0 && m_view->currentIndex().row() == row)
         return;
-    }
+    m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
         const QModelIndex index = m_model->index(row, qMax(0, m_view->currentIndex().column()));
         m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
