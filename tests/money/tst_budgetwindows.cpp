@@ -215,15 +215,22 @@ private Q_SLOTS:
         QCOMPARE(WantGroups::groupOf(*f.db, QStringLiteral("L2")), group);
         QCOMPARE(WantGroups::groupOf(*f.db, QStringLiteral("L1")), std::nullopt);
 
-        clickLine(grid, 2);
+        // Shift extends the selection from the keyboard; Ctrl+End moves to
+        // the last line and selects it alone, as it always did.
+        auto *view = grid->findChild<QTableView *>();
+        clickLine(grid, 0);
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(grid->selectedRows(), (QList<int>{0, 1}));
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(grid->selectedRows(), QList<int>{2});
+        QCOMPARE(grid->dataSource()->recordset()->absolutePosition(), 2);
+        QVERIFY(!wantOne->isEnabled());
         leave->trigger();
         QCOMPARE(WantGroups::groupOf(*f.db, QStringLiteral("L0")), std::nullopt);
         QCOMPARE(WantGroups::groupOf(*f.db, QStringLiteral("L2")), std::nullopt);
 
         // A right click opens the menu where it was asked for.
         auto *menu = test::child<QMenu>(grid, QStringLiteral("mnuListBuying"));
-        auto *view = grid->findChild<QTableView *>();
         Q_EMIT view->customContextMenuRequested(QPoint(5, 5));
         QTRY_VERIFY(menu->isVisible());
         menu->hide();

@@ -4,6 +4,7 @@
 #include "core/db/RecordSource.h"
 #include "core/errors/RuntimeError.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -178,8 +179,12 @@ void DataGrid::selectCurrentRow()
         return;
     const int row = rs->absolutePosition();
     // The user's click made the line current and is still making the
-    // selection (Ctrl adds the line to it): the selection is his.
-    if (m_manyRows && row >= 0 && m_view->currentIndex().row() == row)
+    // selection (Ctrl adds the line to it or takes it out), or his keys
+    // have selected it with others (Shift): the selection is his. A key that
+    // moves only the cursor (Ctrl+End) still selects the line it lands on.
+    if (m_manyRows && row >= 0 && m_view->currentIndex().row() == row
+        && (QGuiApplication::mouseButtons() != Qt::NoButton
+            || m_view->selectionModel()->isRowSelected(row, QModelIndex())))
         return;
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
