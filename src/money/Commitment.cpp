@@ -1,6 +1,7 @@
 #include "Commitment.h"
 #include "AuctionCurrency.h"
 #include "MoneyText.h"
+#include "PurchaseCosts.h"
 #include "SideRow_p.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
@@ -77,9 +78,14 @@ Commitment Commitment::of(Database &database, const QDateTime &now)
         Counted counted;
         counted.won = row[0].toInt64() == 1;
         counted.bid = rate.toHome(price(row[1], row[2]));
-        counted.amount = counted.won ? rate.toHome(price(row[1], row[2]) + SideRow::money(row[3])
-                                                   + SideRow::money(row[4]) + SideRow::money(row[5]))
-                                     : counted.bid;
+        if (counted.won) {
+            PurchaseCosts costs;
+            costs.tax = SideRow::money(row[4]);
+            costs.paymentFees = SideRow::money(row[5]);
+            counted.amount = rate.toHome(costs.total(price(row[1], row[2]), SideRow::money(row[3])));
+        } else {
+            counted.amount = counted.bid;
+        }
         if (!counted.won)
             commitment.validUntil = qMin(commitment.validUntil, row[9].toDateTime());
         if (row[8].isNull() || row[8].isEmpty()) {
