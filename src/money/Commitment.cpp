@@ -85,9 +85,8 @@ Commitment Commitment::of(Database &database, const QDateTime &now)
             counted.amount = rate.toHome(costs.total(price(row[1], row[2]), SideRow::money(row[3])));
         } else {
             counted.amount = counted.bid;
-        }
-        if (!counted.won)
             commitment.validUntil = qMin(commitment.validUntil, row[9].toDateTime());
+        }
         if (row[8].isNull() || row[8].isEmpty()) {
             add(commitment, counted);
             continue;
