@@ -49,6 +49,12 @@
 //       database handle, then READ_REPS (default 1, 0 for none) such opens
 //       with every row read; prints the lists' SQL as the engine runs it, for the
 //       shell comparison.
+//   gavelry-bench commitment FOLDER REPS
+//       Times REPS readings of the month's commitment (the status bar's
+//       figure), and REPS asks of the status bar's watch with nothing
+//       changed. The generated statuses "Won", "Paid" and "Received" are
+//       first written as the buying view's "Auction Won", so that the file
+//       holds years of won auctions, most of them paid.
 //   gavelry-bench online FOLDER SOURCE_DIR
 //       Starts up (the resting peak memory), then against loopback servers
 //       of SOURCE_DIR/tests/support: the longest stall of the event loop
@@ -76,6 +82,8 @@
 #include "core/settings/AppContext.h"
 #include "core/values/DateText.h"
 #include "main/MainWindow.h"
+#include "money/Commitment.h"
+#include "money/CommitmentWatch.h"
 #include "main/Startup.h"
 #include "net/HttpClient.h"
 #include "net/MailHeaderList.h"
@@ -407,6 +415,25 @@ int runEnding(const QString &folder, int reps)
     const auto table = db->openRecordSet(QStringLiteral("SELECT count(*) AS n FROM buying"), RecordSetType::Snapshot);
     out() << "ending_rows " << rows << " buying_rows " << table->field(0).toInt64() << Qt::endl;
     printSeries(QStringLiteral("ending"), times);
+    return 0;
+}
+
+int runCommitment(const QString &folder, int reps)
+{
+    auto db = openFolderDatabase(folder);
+    db->execute(QStringLiteral("UPDATE buying SET [Status] = 'Auction Won' WHERE [Status] IN ('Won', 'Paid', 'Received')"));
+    const QDateTime now = QDateTime::currentDateTime();
+    Commitment commitment;
+    const auto read = repeat(reps, [&] { commitment = Commitment::of(*db, now); });
+    CommitmentWatch watch;
+    watch.refresh(*db, now);
+    const auto ask = repeat(reps, [&] { watch.refresh(*db, now); });
+    const auto won = db->openRecordSet(QStringLiteral("SELECT count(*) FROM buying WHERE [Status] = 'Auction Won'"),
+                                       RecordSetType::Snapshot);
+    out() << "commitment_won_rows " << won->field(0).toInt64() << " unpaid " << commitment.wonUnpaidCount << " bids "
+          << commitment.bidCount << Qt::endl;
+    printSeries(QStringLiteral("commitment_read"), read);
+    printSeries(QStringLiteral("commitment_unchanged"), ask);
     return 0;
 }
 
@@ -919,7 +946,7 @@ int usage()
                            "       gavelry-bench scroll FOLDER\n"
                            "       gavelry-bench savecopy FOLDER\n"
                            "       gavelry-bench view|backup FOLDER REPS\n"
-                           "       gavelry-bench alarmtick FOLDER REPS\n";
+                           "       gavelry-bench alarmtick|commitment FOLDER REPS\n";
     return 2;
 }
 
@@ -955,6 +982,10 @@ int main(int argc, char *argv[])
         if (mode == u"backup") {
             QCoreApplication app(argc, argv);
             return runBackup(folder, qMax(1, number));
+        }
+        if (mode == u"commitment") {
+            QCoreApplication app(argc, argv);
+            return runCommitment(folder, qMax(1, number));
         }
         if (mode == u"reportread") {
             QCoreApplication app(argc, argv);

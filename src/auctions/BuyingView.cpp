@@ -13,6 +13,9 @@
 #include "core/ui/DataNavigator.h"
 #include "money/MoneySettings.h"
 #include "money/PurchaseCostsWindow.h"
+#include "money/DisarmNotices.h"
+#include "money/WantGroups.h"
+#include "money/WantOneWindow.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -57,6 +60,22 @@ BuyingView::BuyingView(QWidget *parent)
 
     RecordSource *source = datPrimaryRS();
     connect(source, &RecordSource::validate, this, [] { Platform::instance().setBusyPointer(true); });
+    // Every save is announced first: the status as stored then tells a
+    // newly won auction from one saved again.
+    const auto statusBefore = std::make_shared<QString>();
+    connect(source, &RecordSource::validate, this, [this, statusBefore] {
+        const auto rs = datPrimaryRS()->recordset();
+        statusBefore->clear();
+        // Never a reason to stop the save.
+        StepTrap steps;
+        steps.run([&] {
+            if (rs && rs->editMode() != EditMode::Adding && rs->absolutePosition() >= 0 && !rs->currentDeleted())
+                *statusBefore = rs->field(QStringLiteral("Status")).displayText();
+        });
+        steps.drop();
+    });
+    connect(source, &RecordSource::rowSaved, this, [this, statusBefore] { disarmAlternativesIfWon(*statusBefore); });
+    connect(source, &RecordSource::controlsUpdated, this, &BuyingView::showWantGroup);
     connect(source, &RecordSource::reposition, this, [this] {
         StepTrap steps;
         steps.run([&] {
@@ -124,6 +143,7 @@ void BuyingView::buildLayout()
     itemForm->addRow(QStringLiteral("Seller Email"), sellerEmailTB);
     itemForm->addRow(QStringLiteral("Auctioneer"), Text7);
     itemForm->addRow(QStringLiteral("Remarks"), Text1);
+    itemForm->addRow(QStringLiteral("Alternatives"), buildWantGroupRow());
 
     // Dates and status.
     openDateTimeTB = dateBox(QStringLiteral("openDateTimeTB"), this);
@@ -378,6 +398,76 @@ void BuyingView::showAlarmOptions(const QString &id)
     AlarmOptionsWindow window(this);
     window.showValues(id, minutes, armed);
     window.exec();
+}
+
+QWidget *BuyingView::buildWantGroupRow()
+{
+    auto *row = new QWidget(this);
+    lblWantGroup = new QLabel(row);
+    lblWantGroup->setObjectName(QStringLiteral("lblWantGroup"));
+    lblWantGroup->setWordWrap(true);
+    cmdWantOne = new QPushButton(QStringLiteral("Want only one..."), row);
+    cmdWantOne->setObjectName(QStringLiteral("cmdWantOne"));
+    cmdWantOne->setToolTip(QStringLiteral("Pick other auctions you would take instead of this one"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(lblWantGroup, 1);
+    layout->addWidget(cmdWantOne);
+    connect(cmdWantOne, &QPushButton::clicked, this, &BuyingView::pickAlternatives);
+    return row;
+}
+
+void BuyingView::showWantGroup()
+{
+    const QString id = idTB->text();
+    const auto database = AppContext::instance().database();
+    QStringList others;
+    StepTrap steps;
+    steps.run([&] {
+        if (database && !id.isEmpty() && datPrimaryRS()->hasCurrentRow())
+            for (const WantGroups::Auction &other : WantGroups::othersOf(*database, id))
+                others << other.shownName();
+    });
+    // Showing the row never fails for the group's sake.
+    steps.drop();
+    lblWantGroup->setText(others.isEmpty() ? QStringLiteral("None") : others.join(QStringLiteral(", ")));
+}
+
+void BuyingView::pickAlternatives()
+{
+    trapped([&] {
+        {
+            const auto normalPointer = normalPointerAfter();
+            datPrimaryRS()->updateRecord();
+        }
+        if (idTB->text().isEmpty()) {
+            showMessage(QStringLiteral("You must give this auction a ID to pick its alternatives."),
+                        MsgIcon::Information, MsgButtons::Ok, this);
+            return;
+        }
+        WantOneWindow window(AppContext::instance().database(), idTB->text(), this);
+        window.exec();
+        showWantGroup();
+    });
+}
+
+// Marked won: the alternatives are not wanted any more, and their alarms
+// would only call the user back to bid on them.
+void BuyingView::disarmAlternativesIfWon(const QString &statusBefore)
+{
+    const QString won = QStringLiteral("Auction Won");
+    trapped([&] {
+        const auto rs = datPrimaryRS()->recordset();
+        if (!rs || rs->absolutePosition() < 0 || statusBefore == won
+            || rs->field(QStringLiteral("Status")).displayText() != won)
+            return;
+        const QString id = rs->field(QStringLiteral("ID")).displayText();
+        if (id.isEmpty())
+            return;
+        const auto disarmed = WantGroups::disarmOthers(*AppContext::instance().database(), id);
+        if (!disarmed.isEmpty())
+            DisarmNotices::instance().tell(id, disarmed);
+    });
 }
 
 void BuyingView::goToAuction()

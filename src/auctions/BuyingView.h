@@ -43,12 +43,17 @@ public:
     QLabel *totalL;
     // The close as the site shows it, for an auction entered in its zone.
     QLabel *lblZoneClose;
+    // The auction's "want only one" alternatives, and the button to pick them.
+    QLabel *lblWantGroup;
+    QPushButton *cmdWantOne;
 
     // The buttons' handlers.
     void newRecord();
     void deleteRecord();
     void updateRecord();
     void openAlarms();
+    // frmWantOne, for the row saved first.
+    void pickAlternatives();
     void goToAuction();
     void generateLetter();
     // The close date picker, with the zones.
@@ -58,6 +63,10 @@ public:
 
 private:
     void buildLayout();
+    QWidget *buildWantGroupRow();
+    void showWantGroup();
+    // `statusBefore`: the row's status as stored before the save.
+    void disarmAlternativesIfWon(const QString &statusBefore);
     void bindBoxes();
     void showAlarmOptions(const QString &id);
     void addPurchaseCosts();

@@ -12,6 +12,8 @@
 #include "core/db/RecordSource.h"
 #include "core/errors/ErrorTrap.h"
 #include "core/platform/Clock.h"
+#include "core/platform/HoldStill.h"
+#include "core/platform/Platform.h"
 #include "core/platform/ServerClock.h"
 #include "core/platform/UserSettings.h"
 #include "core/settings/AppContext.h"
@@ -21,6 +23,7 @@
 #include "core/ui/Twips.h"
 #include "core/ui/WindowRegistry.h"
 #include "core/values/DateText.h"
+#include "money/DisarmNotices.h"
 #include "reports/ui/ReportEngine.h"
 #include "studio/ui/StudioTab.h"
 
@@ -31,6 +34,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -92,6 +98,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_crystalReport1 = new ReportEngine(this);
     m_commands = new Commands(this);
+
+    buildBudgetPanels();
+    buildWantGroupMenus();
+    connect(m_timer1, &QTimer::timeout, this, &MainWindow::updateBudgetLabel);
+    connect(&DisarmNotices::instance(), &DisarmNotices::othersDisarmed, this, &MainWindow::showOthersDisarmed);
 }
 
 MainWindow::~MainWindow() = default;
@@ -250,6 +261,7 @@ void MainWindow::load()
     m_timer1->start();
     m_clockCheck->startDaily();
     openSources();
+    updateBudgetLabel();
 }
 
 // After the load the record sources open; a failing one leaves its list
@@ -303,6 +315,7 @@ void MainWindow::openBuyingView(RecordSource *source)
     // The auction's close or warnings may have changed: the kept calendar
     // file follows at once rather than on the next tick.
     refreshCalendarFeed();
+    updateBudgetLabel();
 }
 
 void MainWindow::openSellingView(RecordSource *source, DetailOrigin origin)
@@ -338,6 +351,145 @@ void MainWindow::openSellingView(RecordSource *source, DetailOrigin origin)
 void MainWindow::refreshCalendarFeed()
 {
     trapped([&] { m_calendarFeed->refreshIfChanged(); });
+}
+
+void MainWindow::buildBudgetPanels()
+{
+    m_budgetLabel = new QLabel;
+    m_budgetLabel->setObjectName(QStringLiteral("lblBudget"));
+    m_budgetLabel->hide();
+    statusBar()->addPermanentWidget(m_budgetLabel);
+
+    // Shown after a win turned alarms off, until Undo or OK.
+    m_groupWonFrame = new QFrame;
+    m_groupWonFrame->setObjectName(QStringLiteral("fraGroupWon"));
+    m_groupWonLabel = new StatusLabel;
+    m_groupWonLabel->setObjectName(QStringLiteral("lblGroupWon"));
+    auto *undo = new QPushButton(QStringLiteral("Undo"));
+    undo->setObjectName(QStringLiteral("cmdUndoDisarm"));
+    undo->setToolTip(QStringLiteral("Turn these alarms on again"));
+    auto *dismiss = new QPushButton(QStringLiteral("OK"));
+    dismiss->setObjectName(QStringLiteral("cmdCloseGroupWon"));
+    auto *layout = new QHBoxLayout(m_groupWonFrame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_groupWonLabel, 1);
+    layout->addWidget(undo);
+    layout->addWidget(dismiss);
+    m_groupWonFrame->hide();
+    statusBar()->addWidget(m_groupWonFrame, 3);
+    connect(undo, &QPushButton::clicked, this, &MainWindow::undoDisarm);
+    connect(dismiss, &QPushButton::clicked, this, [this] {
+        m_disarmedIds.clear();
+        m_groupWonFrame->hide();
+    });
+}
+
+void MainWindow::updateBudgetLabel()
+{
+    // Long work has the connection: the next tick catches up.
+    const auto database = AppContext::instance().database();
+    if (!database || HoldStill::instance().active())
+        return;
+    StepTrap steps;
+    steps.run([&] {
+        if (!m_commitment.refresh(*database, Clock::now()))
+            return;
+        const Commitment &commitment = m_commitment.commitment();
+        const MoneySettings &settings = m_commitment.settings();
+        const bool over = commitment.isOverBudget(settings);
+        m_budgetLabel->setText(commitment.statusText(settings));
+        m_budgetLabel->setToolTip(commitment.partsText(settings));
+        m_budgetLabel->setProperty("overBudget", over);
+        m_budgetLabel->setStyleSheet(over ? QStringLiteral("color: #b00000; font-weight: bold;") : QString());
+        m_budgetLabel->setVisible(commitment.isWorthShowing(settings));
+    });
+    // A read that fails (the file busy) leaves the figure as it was; the
+    // next tick reads again.
+    steps.drop();
+}
+
+void MainWindow::showOthersDisarmed(const QString &wonId, const QList<WantGroups::Auction> &disarmed)
+{
+    m_disarmedIds.clear();
+    QStringList names;
+    for (const WantGroups::Auction &auction : disarmed) {
+        m_disarmedIds << auction.id;
+        names << auction.shownName();
+    }
+    m_groupWonLabel->setText(QStringLiteral("%1 won: alarms turned off for its alternatives %2")
+                                 .arg(wonId, names.join(QStringLiteral(", "))));
+    m_groupWonFrame->show();
+}
+
+void MainWindow::undoDisarm()
+{
+    trapped([&] {
+        WantGroups::undoDisarm(*AppContext::instance().database(), m_disarmedIds);
+        m_disarmedIds.clear();
+        m_groupWonFrame->hide();
+        // The lists show the alarms' flag.
+        for (int n : {2, 4})
+            m_sources[n]->requery(RecordSet::Requery::KeepRow);
+    });
+    updateBudgetLabel();
+}
+
+// Each buying list's right-click menu acts on the lines selected in it.
+void MainWindow::buildWantGroupMenus()
+{
+    for (int n : {2, 4}) {
+        DataGrid *grid = m_grids[n];
+        grid->allowManyRowsSelected();
+        auto *menu = new QMenu(grid);
+        menu->setObjectName(QStringLiteral("mnuListBuying"));
+        QAction *wantOne = menu->addAction(QStringLiteral("Want only one of these"));
+        wantOne->setObjectName(QStringLiteral("mnuListWantOne"));
+        QAction *leave = menu->addAction(QStringLiteral("Leave its \"want only one\" group"));
+        leave->setObjectName(QStringLiteral("mnuListLeaveGroup"));
+        connect(wantOne, &QAction::triggered, this, [this, grid] { groupSelected(grid, true); });
+        connect(leave, &QAction::triggered, this, [this, grid] { groupSelected(grid, false); });
+        const auto enable = [grid, wantOne, leave] {
+            const qsizetype lines = grid->selectedRows().size();
+            wantOne->setEnabled(lines >= 2);
+            leave->setEnabled(lines >= 1);
+        };
+        connect(grid, &DataGrid::selectionChanged, menu, enable);
+        enable();
+        grid->setRowMenu(menu);
+    }
+}
+
+QStringList MainWindow::selectedBuyingIds(DataGrid *grid) const
+{
+    QStringList ids;
+    const auto rs = grid->dataSource() ? grid->dataSource()->recordset() : nullptr;
+    const int column = rs ? rs->fieldIndex(QStringLiteral("ID")) : -1;
+    if (column < 0)
+        return ids;
+    for (int row : grid->selectedRows()) {
+        const QString id = rs->valueAt(row, column).displayText();
+        if (!id.isEmpty() && !ids.contains(id))
+            ids << id;
+    }
+    return ids;
+}
+
+void MainWindow::groupSelected(DataGrid *grid, bool makeGroup)
+{
+    trapped([&] {
+        const QStringList ids = selectedBuyingIds(grid);
+        if (makeGroup && ids.size() < 2) {
+            showMessage(QStringLiteral("Select two auctions or more, each with its ID, to want only one of them."),
+                        MsgIcon::Information, MsgButtons::Ok, this);
+            return;
+        }
+        const auto database = AppContext::instance().database();
+        if (makeGroup)
+            WantGroups::makeGroup(*database, ids);
+        else
+            WantGroups::leave(*database, ids);
+    });
+    updateBudgetLabel();
 }
 
 bool MainWindow::statusBarShown() const

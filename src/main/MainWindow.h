@@ -1,13 +1,17 @@
 #pragma once
 
 #include "core/errors/RuntimeError.h"
+#include "money/CommitmentWatch.h"
+#include "money/WantGroups.h"
 
 #include <QMainWindow>
 
 #include <memory>
 #include <optional>
 
+class QFrame;
 class QLabel;
+class QPushButton;
 class QTabWidget;
 class QTimer;
 
@@ -67,6 +71,15 @@ public:
     void toggleStatusBar();
     bool statusBarShown() const;
 
+    // lblBudget: what the buying has committed this month against the
+    // budget, read again only when the data or the month changed (Timer1
+    // asks on every tick).
+    void updateBudgetLabel();
+    // fraGroupWon: winning an auction turned off its alternatives' alarms;
+    // its Undo arms again those nothing has touched since.
+    void showOthersDisarmed(const QString &wonId, const QList<WantGroups::Auction> &disarmed);
+    void undoDisarm();
+
     // Ending-today bounds, fixed on the day the window loads.
     static QString yesterdayText(const QDate &today);
     static QString tomorrowText(const QDate &today);
@@ -89,6 +102,10 @@ private:
     void openSellingView(RecordSource *source, DetailOrigin origin);
     void runReport(const QString &definitionFile);
     void refreshCalendarFeed();
+    void buildBudgetPanels();
+    void buildWantGroupMenus();
+    QStringList selectedBuyingIds(DataGrid *grid) const;
+    void groupSelected(DataGrid *grid, bool makeGroup);
 
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grids[5] = {};
@@ -108,6 +125,12 @@ private:
     // The channel lblAlarmChannel tells of.
     QString m_failingChannel;
     bool m_statusBarShown = true;
+    QLabel *m_budgetLabel = nullptr;
+    CommitmentWatch m_commitment;
+    QFrame *m_groupWonFrame = nullptr;
+    QLabel *m_groupWonLabel = nullptr;
+    // The auctions fraGroupWon's Undo would arm again.
+    QStringList m_disarmedIds;
 
     bool m_requeryRunning = false;
     std::optional<RuntimeError> m_lastActivationFailure;

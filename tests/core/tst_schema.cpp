@@ -83,6 +83,7 @@ const QHash<QString, QStringList> &expectedTables()
          {"Auctioneer TEXT", "From Date DATETIME", "Percent MONEY =0", "With Shipping YESNO =0", "Fixed MONEY =0",
           "Payment Percent MONEY =0", "Payment Fixed MONEY =0", "Cap MONEY"}},
         {QStringLiteral("currencyRates"), {"Currency TEXT", "Rate TEXT", "Used DATETIME"}},
+        {QStringLiteral("wantDisarmed"), {"ID TEXT"}},
     };
     return tables;
 }

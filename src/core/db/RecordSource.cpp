@@ -226,6 +226,7 @@ void RecordSource::savePendingEdits(bool explicitUpdate)
         throw;
     }
     saveCompanions();
+    Q_EMIT rowSaved();
 }
 
 // A failed write leaves the companion's change pending: the next save of

@@ -108,6 +108,10 @@ Q_SIGNALS:
     // The bound controls show the current row again (or nothing, without
     // one): for what a view derives from the row and shows beside them.
     void controlsUpdated();
+    // The bound controls' edits were just written into the current row
+    // (and its companion saved): for what follows from the values the row
+    // now holds. Not for a save that wrote nothing.
+    void rowSaved();
 
 private:
     struct Binding

@@ -129,6 +129,29 @@ QString rowGoesWithItsAuction(const QString &sideTable, const QString &table)
         .arg(sideTable, table);
 }
 
+// The part of version 6 the buying budget and the "want only one" groups
+// need.
+//
+// The committed figure reads the won auctions not yet paid on every change
+// of the data: an index on both columns finds them without reading every
+// auction ever won.
+//
+// wantDisarmed holds the auctions whose alarm was turned off because
+// another auction of their group was won, until the user takes that back.
+// Any other write of such an auction's [Alarm Enabled] (the alarm window's
+// Apply, whatever re-arms and disarms it meanwhile) drops it, so that taking
+// it back re-arms only alarms nobody has touched since.
+QString wantGroupsAndBudget()
+{
+    return QStringLiteral("CREATE INDEX buying_status_paid ON buying ([Status], [Payment Sent Date]);\n"
+                          "CREATE TABLE wantDisarmed (\n"
+                          "    [ID] TEXT PRIMARY KEY\n"
+                          ");\n"
+                          "CREATE TRIGGER buying_want_disarmed_touched AFTER UPDATE OF [Alarm Enabled] ON buying\n"
+                          "BEGIN DELETE FROM wantDisarmed WHERE [ID] = old.[ID]; END;\n")
+        + rowGoesWithItsAuction(QStringLiteral("wantDisarmed"), QStringLiteral("buying"));
+}
+
 // Version 6: what a sale earned and what the buying costs.
 //
 // sellingCosts holds what a sale cost beyond its price: the site's and the
@@ -187,7 +210,8 @@ void addProfitAndBudget(Database &database)
                          "    [Used]     DATETIME\n"
                          ");\n"
                          "ALTER TABLE userinfo ADD COLUMN [HomeCurrency] TEXT DEFAULT '';\n"
-                         "ALTER TABLE userinfo ADD COLUMN [MonthlyBudget] MONEY;\n"));
+                         "ALTER TABLE userinfo ADD COLUMN [MonthlyBudget] MONEY;\n")
+        + wantGroupsAndBudget());
 }
 
 QString fileName(const Database &database)

@@ -4,12 +4,16 @@
 #include "core/db/RecordSource.h"
 #include "core/errors/RuntimeError.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace gavelry {
 
@@ -71,6 +75,29 @@ DataGrid::DataGrid(const QString &caption, QWidget *parent)
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { onCurrentRowChanged(current.row()); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DataGrid::selectionChanged);
+}
+
+void DataGrid::allowManyRowsSelected()
+{
+    m_manyRows = true;
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+QList<int> DataGrid::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : m_view->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DataGrid::setRowMenu(QMenu *menu)
+{
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, menu,
+            [this, menu](const QPoint &at) { menu->popup(m_view->viewport()->mapToGlobal(at)); });
 }
 
 QString DataGrid::caption() const
@@ -150,8 +177,16 @@ void DataGrid::selectCurrentRow()
     const auto rs = m_source ? m_source->recordset() : nullptr;
     if (!rs || rs != m_model->recordset())
         return;
-    m_syncing = true;
     const int row = rs->absolutePosition();
+    // The user's click made the line current and is still making the
+    // selection (Ctrl adds the line to it or takes it out), or his keys
+    // have selected it with others (Shift): the selection is his. A key that
+    // moves only the cursor (Ctrl+End) still selects the line it lands on.
+    if (m_manyRows && row >= 0 && m_view->currentIndex().row() == row
+        && (QGuiApplication::mouseButtons() != Qt::NoButton
+            || m_view->selectionModel()->isRowSelected(row, QModelIndex())))
+        return;
+    m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
         const QModelIndex index = m_model->index(row, qMax(0, m_view->currentIndex().column()));
         m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class QLabel;
+class QMenu;
 class QTableView;
 
 namespace gavelry {
@@ -27,8 +28,17 @@ public:
     QString caption() const;
     RecordSetModel *model() const { return m_model; }
 
+    // Lets the user select several lines (Ctrl, Shift); the source's
+    // current row follows the line clicked last.
+    void allowManyRowsSelected();
+    // The rows of the selected lines, in list order.
+    QList<int> selectedRows() const;
+    // The menu a right click on the list opens.
+    void setRowMenu(QMenu *menu);
+
 Q_SIGNALS:
     void doubleClicked();
+    void selectionChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,6 +56,7 @@ private:
     GridCellDelegate *m_delegate;
     RecordSource *m_source = nullptr;
     bool m_syncing = false;
+    bool m_manyRows = false;
     // Set once the columns were fitted to rows, or the user has widened or
     // narrowed one: from then on the grid leaves the widths alone.
     bool m_columnsFitted = false;
