@@ -18,6 +18,7 @@
 #include "core/ui/PreferencesDialog.h"
 #include "links/LinksWindow.h"
 #include "money/FeeRulesWindow.h"
+#include "money/TaxExportWindow.h"
 #include "reports/ui/ReportOption.h"
 #include "studio/ui/ThemeEditor.h"
 
@@ -126,6 +127,8 @@ void Commands::buildMenus()
             &QAction::triggered, m_window, &MainWindow::doSellerReport);
     connect(addItem(reports, QStringLiteral("mnuReportsBuyers"), QStringLiteral("Contacts List")),
             &QAction::triggered, m_window, &MainWindow::doBuyerContactReport);
+    connect(addItem(reports, QStringLiteral("mnuReportsTaxExport"), QStringLiteral("&Tax Export...")),
+            &QAction::triggered, this, [this] { TaxExportWindow::showModal(m_window); });
 
     QMenu *help = menu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     connect(addItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Users Guide")), &QAction::triggered,
