@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -123,8 +124,7 @@ FeeRulesWindow::FeeRulesWindow(QWidget *owner)
     layout->addWidget(buttons);
 
     connect(m_grid, &QTableWidget::itemChanged, this, [this] {
-        if (!m_loading)
-            m_changed = true;
+        m_changed = true;
         showExample();
     });
     connect(m_grid, &QTableWidget::currentCellChanged, this, &FeeRulesWindow::showExample);
@@ -139,12 +139,14 @@ FeeRulesWindow::FeeRulesWindow(QWidget *owner)
 
 void FeeRulesWindow::loadRules()
 {
-    m_loading = true;
-    m_grid->setRowCount(0);
     const FeeRules stored = FeeRules::load(*AppContext::instance().database());
-    for (const FeeRule &rule : stored.rules())
-        appendRow(rule);
-    m_loading = false;
+    {
+        // Filling the table is no change of the trader's.
+        const QSignalBlocker quiet(m_grid);
+        m_grid->setRowCount(0);
+        for (const FeeRule &rule : stored.rules())
+            appendRow(rule);
+    }
     m_changed = false;
     if (m_grid->rowCount() > 0)
         m_grid->setCurrentCell(0, Site);

@@ -50,7 +50,6 @@ private:
 
     QTableWidget *m_grid;
     QLabel *m_example;
-    bool m_loading = false;
     bool m_changed = false;
 };
 

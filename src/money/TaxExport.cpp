@@ -43,7 +43,7 @@ QString counterpart(const Value &name, const Value &email)
     return CsvRecord::text(n + QStringLiteral(" <") + e + u'>');
 }
 
-// The one row of `table` with `rowid`; empty when it has gone meanwhile.
+// The row `sql` reads by its :rowid; empty when it has gone meanwhile.
 QVector<Value> readRow(Database &database, const QString &sql, qint64 rowid)
 {
     const auto rows = database.openRecordSet(sql, RecordSetType::Snapshot, {{QStringLiteral("rowid"), Value(rowid)}})
