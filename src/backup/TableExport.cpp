@@ -4,6 +4,7 @@
 #include "core/db/SqlText.h"
 #include "core/errors/RuntimeError.h"
 #include "core/platform/FileWriter.h"
+#include "core/values/CsvRecord.h"
 #include "core/values/DateText.h"
 
 namespace gavelry {
@@ -37,7 +38,7 @@ TableExport::TableExport(std::shared_ptr<Database> database, const QString &tabl
     m_file = std::make_unique<ReplacingFile>(path);
     if (!m_file->open(QIODevice::WriteOnly))
         raiseFileAccess(path, m_file->errorString());
-    write(QByteArray("\xEF\xBB\xBF") + record(m_columns));
+    write(QByteArray(CsvRecord::ByteOrderMark) + record(m_columns));
 }
 
 TableExport::~TableExport()
@@ -113,33 +114,14 @@ QString TableExport::field(const Value &value)
     case Value::Kind::Integer:
         break;
     case Value::Kind::Text:
-        return neutralised(value.toText());
+        return CsvRecord::text(value.toText());
     }
     return value.toText();
 }
 
-// Spreadsheets take a cell that starts with one of these as a formula (tab
-// and CR as the start of one after the spreadsheet trims them), and item,
-// seller and buyer texts are often typed by other people: such a text is
-// written behind an apostrophe, which spreadsheets read as "text follows".
-// Numbers, amounts and dates are never text here, so a negative amount
-// stays a number.
-QString TableExport::neutralised(const QString &text)
-{
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && formulaStarts.contains(text.front()))
-        return u'\'' + text;
-    return text;
-}
-
 QByteArray TableExport::record(const QStringList &fields)
 {
-    QStringList quoted;
-    for (const QString &f : fields) {
-        const bool needsQuotes = f.contains(u'"') || f.contains(u',') || f.contains(u'\n') || f.contains(u'\r');
-        quoted << (needsQuotes ? u'"' + QString(f).replace(u'"', QStringLiteral("\"\"")) + u'"' : f);
-    }
-    return quoted.join(u',').toUtf8() + "\r\n";
+    return CsvRecord::line(fields);
 }
 
 } // namespace gavelry

@@ -53,8 +53,6 @@ public:
     static QByteArray record(const QStringList &fields);
 
 private:
-    // A text as written: behind an apostrophe when it would start a formula.
-    static QString neutralised(const QString &text);
     void write(const QByteArray &bytes);
 
     std::shared_ptr<Database> m_database;

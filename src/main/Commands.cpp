@@ -17,6 +17,8 @@
 #include "core/settings/AppContext.h"
 #include "core/ui/PreferencesDialog.h"
 #include "links/LinksWindow.h"
+#include "money/FeeRulesWindow.h"
+#include "money/TaxExportWindow.h"
 #include "reports/ui/ReportOption.h"
 #include "studio/ui/ThemeEditor.h"
 
@@ -115,6 +117,8 @@ void Commands::buildMenus()
             this, [this] { ContactsWindow::open(m_window, m_window->dataSource(5)); });
     connect(addItem(tools, QStringLiteral("mnuThemeEditor"), QStringLiteral("&Theme Editor")), &QAction::triggered,
             this, [this] { ThemeEditor::showModeless(m_window); });
+    connect(addItem(tools, QStringLiteral("mnuToolsFeeRules"), QStringLiteral("&Fee Rules...")), &QAction::triggered,
+            this, [this] { FeeRulesWindow::showModal(m_window); });
 
     QMenu *reports = menu(QStringLiteral("mnuReports"), QStringLiteral("&Reports"));
     connect(addItem(reports, QStringLiteral("mnuReportItemsBought"), QStringLiteral("Items &Bought")),
@@ -123,6 +127,8 @@ void Commands::buildMenus()
             &QAction::triggered, m_window, &MainWindow::doSellerReport);
     connect(addItem(reports, QStringLiteral("mnuReportsBuyers"), QStringLiteral("Contacts List")),
             &QAction::triggered, m_window, &MainWindow::doBuyerContactReport);
+    connect(addItem(reports, QStringLiteral("mnuReportsTaxExport"), QStringLiteral("&Tax Export...")),
+            &QAction::triggered, this, [this] { TaxExportWindow::showModal(m_window); });
 
     QMenu *help = menu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     connect(addItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Users Guide")), &QAction::triggered,

@@ -24,6 +24,7 @@
 #include "core/ui/WindowRegistry.h"
 #include "core/values/DateText.h"
 #include "money/DisarmNotices.h"
+#include "money/MoneyPreferencesPage.h"
 #include "reports/ui/ReportEngine.h"
 #include "studio/ui/StudioTab.h"
 
@@ -93,6 +94,7 @@ MainWindow::MainWindow(QWidget *parent)
                                     [dispatcher = QPointer<AlarmDispatcher>(m_monitor->dispatcher())] {
                                         return new AlarmChannelsPage(dispatcher);
                                     });
+    PreferencesDialog::registerPage(QStringLiteral("money"), [] { return new MoneyPreferencesPage; });
     m_calendarFeed = std::make_unique<CalendarFeed>();
     connect(m_timer1, &QTimer::timeout, this, &MainWindow::refreshCalendarFeed);
 

@@ -1,4 +1,5 @@
 #include "AmountEdit.h"
+#include "MoneyText.h"
 
 #include <QLocale>
 
@@ -29,12 +30,7 @@ void AmountEdit::setAmount(std::optional<Money> value)
         clear();
         return;
     }
-    QString plain = value->toPlainText();
-    if (!plain.contains(u'.'))
-        plain += QStringLiteral(".00");
-    else if (plain.size() - plain.indexOf(u'.') == 2)
-        plain += u'0';
-    setText(plain.replace(u'.', QLocale().decimalPoint()));
+    setText(MoneyText::plain(*value).replace(u'.', QLocale().decimalPoint()));
 }
 
 void AmountEdit::markValidity()

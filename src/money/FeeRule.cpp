@@ -91,11 +91,30 @@ void FeeRules::save(Database &database, const QVector<FeeRule> &rules)
     transaction.commit();
 }
 
+QStringList FeeRules::knownSites(Database &database)
+{
+    const auto rs = database.openRecordSet(
+        QStringLiteral("SELECT trim([Auctioneer]) FROM buying UNION SELECT trim([Auctioneer]) FROM selling"),
+        RecordSetType::Snapshot);
+    QStringList sites;
+    for (const auto &row : rs->getRows()) {
+        const QString site = row[0].isNull() ? QString() : row[0].toText();
+        if (!site.isEmpty() && !sites.contains(site, Qt::CaseInsensitive))
+            sites << site;
+    }
+    std::sort(sites.begin(), sites.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return sites;
+}
+
 std::optional<FeeRule> FeeRules::ruleFor(const QString &site, const QDate &date) const
 {
+    // The Auctioneer box is typed by hand, often with a space after the
+    // name; the site is the same.
+    const QString name = site.trimmed();
     std::optional<FeeRule> found;
     for (const FeeRule &rule : m_rules) {
-        if (rule.site.compare(site, Qt::CaseInsensitive) != 0 || rule.from > date)
+        if (rule.site.trimmed().compare(name, Qt::CaseInsensitive) != 0 || rule.from > date)
             continue;
         if (!found || rule.from > found->from)
             found = rule;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -50,10 +51,16 @@ public:
     // Replaces every rule in the file by `rules` (the rules window's Save).
     static void save(Database &database, const QVector<FeeRule> &rules);
 
+    // The sites the auctions name in their Auctioneer box, bought from or
+    // sold on, each once (case ignored), in alphabetical order: what the
+    // rules window offers.
+    static QStringList knownSites(Database &database);
+
     explicit FeeRules(QVector<FeeRule> rules = {});
 
-    // The rule of `site` (case ignored) that holds on `date`: the one with
-    // the latest start on or before it. None when the site has none yet.
+    // The rule of `site` (case and spaces around it ignored) that holds on
+    // `date`: the one with the latest start on or before it. None when the
+    // site has none yet.
     std::optional<FeeRule> ruleFor(const QString &site, const QDate &date) const;
     const QVector<FeeRule> &rules() const { return m_rules; }
 

@@ -21,4 +21,13 @@ QString show(Money amount, const QString &currency)
     return currency.isEmpty() ? text : text + u' ' + currency;
 }
 
+QString plain(Money amount)
+{
+    QString text = amount.toPlainText();
+    const qsizetype point = text.indexOf(u'.');
+    if (point < 0)
+        return text + QStringLiteral(".00");
+    return text.leftJustified(point + 3, u'0');
+}
+
 } // namespace gavelry::MoneyText

@@ -12,4 +12,9 @@ namespace gavelry::MoneyText {
 // given ("1,234.50 EUR").
 QString show(Money amount, const QString &currency = {});
 
+// An amount as typed, and as files for other programs want it: a point,
+// no grouping, at least two decimals and all it has ("1234.50", "0.0125",
+// "-3.00").
+QString plain(Money amount);
+
 } // namespace gavelry::MoneyText

@@ -270,10 +270,11 @@ void CommandsTest::menuItems_data()
                                          "Status &Bar [mnuViewStatusBar] checked"};
     QTest::newRow("Tools") << 3 << "&Tools"
                            << QStringList{"&Calculator [mnuViewCalculator]", "C&ontacts [mnuViewContacts]",
-                                          "&Theme Editor [mnuThemeEditor]"};
+                                          "&Theme Editor [mnuThemeEditor]", "&Fee Rules... [mnuToolsFeeRules]"};
     QTest::newRow("Reports") << 4 << "&Reports"
                              << QStringList{"Items &Bought [mnuReportItemsBought]",
-                                            "Items &Sold [mnuReportItemsSold]", "Contacts List [mnuReportsBuyers]"};
+                                            "Items &Sold [mnuReportItemsSold]", "Contacts List [mnuReportsBuyers]",
+                                            "&Tax Export... [mnuReportsTaxExport]"};
     QTest::newRow("Help") << 5 << "&Help"
                           << QStringList{"&Users Guide [mnuHelpContents]",
                                          "&Beginners Guide: Buyer/Seller Tips [mnuBeginnersGuide]", "-",
@@ -595,12 +596,13 @@ void CommandsTest::preferencesLoadFillsBoxes()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences"));
     auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
     QVERIFY(tabs);
-    // The program adds the alarms' page after the window's own.
-    QCOMPARE(tabs->count(), 4);
+    // The program adds the alarms' and the money page after the window's own.
+    QCOMPARE(tabs->count(), 5);
     QCOMPARE(tabs->tabText(0), QStringLiteral("User      "));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Host "));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Backups"));
     QCOMPARE(tabs->tabText(3), QStringLiteral("Alarms"));
+    QCOMPARE(tabs->tabText(4), QStringLiteral("Money"));
     QCOMPARE(tabs->currentIndex(), 0);
 
     for (const auto &[box, column] : preferenceBoxes()) {
