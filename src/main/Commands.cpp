@@ -17,6 +17,7 @@
 #include "core/settings/AppContext.h"
 #include "core/ui/PreferencesDialog.h"
 #include "links/LinksWindow.h"
+#include "money/ProfitLossWindow.h"
 #include "reports/ui/ReportOption.h"
 #include "studio/ui/ThemeEditor.h"
 
@@ -123,6 +124,15 @@ void Commands::buildMenus()
             &QAction::triggered, m_window, &MainWindow::doSellerReport);
     connect(addItem(reports, QStringLiteral("mnuReportsBuyers"), QStringLiteral("Contacts List")),
             &QAction::triggered, m_window, &MainWindow::doBuyerContactReport);
+    connect(addItem(reports, QStringLiteral("mnuReportsProfitLoss"), QStringLiteral("Profit and &Loss...")),
+            &QAction::triggered, this, [this] {
+                trapped([&] {
+                    ProfitLossWindow::showModeless(m_window, [window = QPointer<MainWindow>(m_window)] {
+                        if (window)
+                            window->doProfitLossReport();
+                    });
+                });
+            });
 
     QMenu *help = menu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     connect(addItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Users Guide")), &QAction::triggered,

@@ -21,6 +21,7 @@
 #include "core/ui/Twips.h"
 #include "core/ui/WindowRegistry.h"
 #include "core/values/DateText.h"
+#include "money/ProfitLossReportTable.h"
 #include "reports/ui/ReportEngine.h"
 #include "studio/ui/StudioTab.h"
 
@@ -442,6 +443,11 @@ void MainWindow::doSellerReport()
 void MainWindow::doBuyerContactReport()
 {
     runReport(QStringLiteral("contacts.rpt"));
+}
+
+void MainWindow::doProfitLossReport()
+{
+    runReport(ProfitLossReportTable::definitionFile());
 }
 
 // The engine's three settings, in this order on every run.
