@@ -37,6 +37,13 @@ QPointer<ProfitLossWindow> &instance()
     return window;
 }
 
+QLabel *label(const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(name);
+    return label;
+}
+
 QTableWidget *grid(const QString &name)
 {
     auto *table = new QTableWidget;
@@ -114,8 +121,11 @@ QString suggestedChartFile(const QString &chart, const ProfitLossPeriod &period)
 
 ProfitLossWindow *ProfitLossWindow::showModeless(QWidget *owner, std::function<void()> openYearReport)
 {
-    if (!instance())
-        instance() = new ProfitLossWindow(owner, std::move(openYearReport));
+    if (!instance()) {
+        // Read first: a folder without one fails before any widget is made.
+        const QString password = DeploymentSettings::databasePassword(AppContext::appFolder());
+        instance() = new ProfitLossWindow(owner, password, std::move(openYearReport));
+    }
     instance()->show();
     instance()->raise();
     instance()->activateWindow();
@@ -127,7 +137,7 @@ ProfitLossWindow *ProfitLossWindow::openInstance()
     return instance();
 }
 
-ProfitLossWindow::ProfitLossWindow(QWidget *owner, std::function<void()> openYearReport)
+ProfitLossWindow::ProfitLossWindow(QWidget *owner, const QString &password, std::function<void()> openYearReport)
     : QDialog(owner)
     , cboPeriod(new QComboBox)
     , dtpFrom(new QDateEdit)
@@ -138,8 +148,7 @@ ProfitLossWindow::ProfitLossWindow(QWidget *owner, std::function<void()> openYea
     , tabCharts(new QTabWidget)
     , cmdExportChart(new QPushButton(QStringLiteral("Export Chart...")))
     , cmdYearReport(new QPushButton(QStringLiteral("Year Report...")))
-    , m_job(new ProfitLossJob(AppContext::instance().database()->path(),
-                              DeploymentSettings::databasePassword(AppContext::appFolder()), this))
+    , m_job(new ProfitLossJob(AppContext::instance().database()->path(), password, this))
     , m_charts(this)
     , m_openYearReport(std::move(openYearReport))
 {
@@ -160,9 +169,9 @@ ProfitLossWindow::ProfitLossWindow(QWidget *owner, std::function<void()> openYea
     auto *tables = new QWidget;
     auto *tablesLayout = new QVBoxLayout(tables);
     tablesLayout->setContentsMargins(0, 0, 0, 0);
-    tablesLayout->addWidget(new QLabel(QStringLiteral("By month, with the purchases:")));
+    tablesLayout->addWidget(label(QStringLiteral("lblByMonth"), QStringLiteral("By month, with the purchases:")));
     tablesLayout->addWidget(grdByMonth, 3);
-    tablesLayout->addWidget(new QLabel(QStringLiteral("By site:")));
+    tablesLayout->addWidget(label(QStringLiteral("lblBySite"), QStringLiteral("By site:")));
     tablesLayout->addWidget(grdBySite, 2);
     auto *splitter = new QSplitter;
     splitter->addWidget(tables);
@@ -208,11 +217,11 @@ QLayout *ProfitLossWindow::buildPeriodBar()
     connect(dtpTo, &QDateEdit::dateChanged, this, &ProfitLossWindow::datesChosen);
 
     auto *bar = new QHBoxLayout;
-    bar->addWidget(new QLabel(QStringLiteral("Period:")));
+    bar->addWidget(label(QStringLiteral("lblPeriod"), QStringLiteral("Period:")));
     bar->addWidget(cboPeriod);
-    bar->addWidget(new QLabel(QStringLiteral("From:")));
+    bar->addWidget(label(QStringLiteral("lblFrom"), QStringLiteral("From:")));
     bar->addWidget(dtpFrom);
-    bar->addWidget(new QLabel(QStringLiteral("To:")));
+    bar->addWidget(label(QStringLiteral("lblTo"), QStringLiteral("To:")));
     bar->addWidget(dtpTo);
     bar->addStretch();
     return bar;

@@ -69,7 +69,7 @@ Q_SIGNALS:
     void figuresShown();
 
 private:
-    ProfitLossWindow(QWidget *owner, std::function<void()> openYearReport);
+    ProfitLossWindow(QWidget *owner, const QString &password, std::function<void()> openYearReport);
     QLayout *buildPeriodBar();
     void periodKindChosen();
     void datesChosen();
