@@ -130,7 +130,8 @@ private:
 };
 
 // The costs beside the sold and won auctions of a year of trading, from a
-// random sequence of their own.
+// random sequence of their own. Random IDs meet now and then (a few in
+// 100,000): such auctions share their costs row, the later one's.
 class CostRows
 {
 public:
@@ -150,7 +151,7 @@ public:
                               {QStringLiteral("packing"), cents(pick(150))},
                               {QStringLiteral("itemCost"), cents(price.units() / 100 * (20 + pick(50)) / 100)}};
         currency(parameters);
-        m_db.execute(QStringLiteral("INSERT INTO sellingCosts ([ID], [Site Fees], [Payment Fees], [Postage Paid], "
+        m_db.execute(QStringLiteral("INSERT OR REPLACE INTO sellingCosts ([ID], [Site Fees], [Payment Fees], [Postage Paid], "
                                     "[Packing], [Item Cost], [Currency], [Rate]) VALUES (:id, :siteFees, "
                                     ":paymentFees, :postage, :packing, :itemCost, :currency, :rate)"),
                      parameters);
@@ -162,7 +163,7 @@ public:
                               {QStringLiteral("tax"), cents(pick(4) == 0 ? (bid * percent(800)).units() / 100 : 0)},
                               {QStringLiteral("paymentFees"), cents(pick(200))}};
         currency(parameters);
-        m_db.execute(QStringLiteral("INSERT INTO buyingCosts ([ID], [Tax], [Payment Fees], [Currency], [Rate]) "
+        m_db.execute(QStringLiteral("INSERT OR REPLACE INTO buyingCosts ([ID], [Tax], [Payment Fees], [Currency], [Rate]) "
                                     "VALUES (:id, :tax, :paymentFees, :currency, :rate)"),
                      parameters);
     }

@@ -60,6 +60,19 @@ private:
 
 constexpr int RowsBetweenChecks = 4096;
 
+// The close-date condition on `alias`'s rows. A short period reads its rows
+// through the close-date index; a long one reads the table straight
+// through (the "+" keeps SQLite off the index): the index visits the rows
+// in date order, all over the file, and a year of them through it costs
+// about four times a read of the whole table.
+QString inPeriod(const QString &alias, const QDate &from, const QDate &to)
+{
+    constexpr qint64 LongPeriodDays = 62;
+    const QString column = (from.daysTo(to) > LongPeriodDays ? QStringLiteral("+") : QString()) + alias
+                           + QStringLiteral(".[Close Date]");
+    return QStringLiteral("%1 >= :from AND %1 < :to").arg(column);
+}
+
 } // namespace
 
 SaleFigures &SaleFigures::operator+=(const SaleFigures &other)
@@ -89,11 +102,11 @@ ProfitLoss ProfitLoss::compute(Database &database, const QDate &from, const QDat
     const auto sales = database.openRecordSet(
         QStringLiteral("SELECT s.[Auctioneer], substr(s.[Close Date], 1, 7), %1, %2, %3, %4, %5, %6, %7, "
                        "c.[Currency], c.[Rate] FROM selling s LEFT JOIN sellingCosts c ON c.[ID] = s.[ID] "
-                       "WHERE s.[Close Date] >= :from AND s.[Close Date] < :to")
+                       "WHERE %8")
             .arg(units(QStringLiteral("s.[Sold Price]")), units(QStringLiteral("s.[Shipping Cost]")),
                  units(QStringLiteral("c.[Site Fees]")), units(QStringLiteral("c.[Payment Fees]")),
                  units(QStringLiteral("c.[Postage Paid]")), units(QStringLiteral("c.[Packing]")),
-                 units(QStringLiteral("c.[Item Cost]"))),
+                 units(QStringLiteral("c.[Item Cost]")), inPeriod(QStringLiteral("s"), from, to)),
         RecordSetType::Snapshot, periodParameters(from, to));
     const QVector<QVector<Value>> saleRows = sales->getRows();
     for (int i = 0; i < saleRows.size(); ++i) {
@@ -117,9 +130,10 @@ ProfitLoss ProfitLoss::compute(Database &database, const QDate &from, const QDat
     const auto purchases = database.openRecordSet(
         QStringLiteral("SELECT substr(b.[Close Date], 1, 7), %1, %2, %3, %4, c.[Currency], c.[Rate] "
                        "FROM buying b LEFT JOIN buyingCosts c ON c.[ID] = b.[ID] "
-                       "WHERE b.[Status] = 'Auction Won' AND b.[Close Date] >= :from AND b.[Close Date] < :to")
+                       "WHERE b.[Status] = 'Auction Won' AND %5")
             .arg(units(QStringLiteral("b.[bid]")), units(QStringLiteral("b.[Shipping Cost]")),
-                 units(QStringLiteral("c.[Tax]")), units(QStringLiteral("c.[Payment Fees]"))),
+                 units(QStringLiteral("c.[Tax]")), units(QStringLiteral("c.[Payment Fees]")),
+                 inPeriod(QStringLiteral("b"), from, to)),
         RecordSetType::Snapshot, periodParameters(from, to));
     const QVector<QVector<Value>> purchaseRows = purchases->getRows();
     for (int i = 0; i < purchaseRows.size(); ++i) {

@@ -104,6 +104,10 @@ void ProfitLossJob::run()
                 options.readOnly = true;
                 options.password = m_password;
                 database = Database::open(m_path, options);
+                // A year's rows lie all over the file in close-date order: with
+                // the default cache each page would be read and decrypted
+                // again for nearly every row. The connection is this job's own.
+                database->execute(QStringLiteral("PRAGMA cache_size = -65536"));
             }
             ProfitLoss figures = ProfitLoss::compute(*database, next.from, next.to,
                                                      [&] { return current(next.number); });
