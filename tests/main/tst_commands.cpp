@@ -273,7 +273,8 @@ void CommandsTest::menuItems_data()
                                           "&Theme Editor [mnuThemeEditor]"};
     QTest::newRow("Reports") << 4 << "&Reports"
                              << QStringList{"Items &Bought [mnuReportItemsBought]",
-                                            "Items &Sold [mnuReportItemsSold]", "Contacts List [mnuReportsBuyers]"};
+                                            "Items &Sold [mnuReportItemsSold]", "Contacts List [mnuReportsBuyers]",
+                                            "Profit and &Loss... [mnuReportsProfitLoss]"};
     QTest::newRow("Help") << 5 << "&Help"
                           << QStringList{"&Users Guide [mnuHelpContents]",
                                          "&Beginners Guide: Buyer/Seller Tips [mnuBeginnersGuide]", "-",
