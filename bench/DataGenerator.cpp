@@ -57,9 +57,10 @@ constexpr std::array AdSentences{
 class Rows
 {
 public:
-    Rows(const QDateTime &now, int rows)
+    Rows(const QDateTime &now, int rows, bool yearOfTrading)
         : m_now(now)
         , m_random(20240601u + unsigned(rows))
+        , m_yearOfTrading(yearOfTrading)
     {
     }
 
@@ -94,9 +95,15 @@ public:
         const qint64 cents = std::uniform_int_distribution<qint64>(minCents, maxCents)(m_random);
         return Value(Money::fromUnits(cents * 100));
     }
-    // A close date -60 .. +60 days from now, at a whole minute.
+    // A close date -60 .. +60 days from now, at a whole minute; for a year
+    // of trading, any minute of now's calendar year.
     QDateTime closeDate()
     {
+        if (m_yearOfTrading) {
+            const QDate first(m_now.date().year(), 1, 1);
+            const QDate day = first.addDays(pick(first.daysInYear()));
+            return QDateTime(day, QTime(0, 0)).addSecs(qint64(pick(24 * 60)) * 60);
+        }
         const qint64 minutes = std::uniform_int_distribution<qint64>(-60 * 24 * 60, 60 * 24 * 60)(m_random);
         QDateTime t = m_now.addSecs(minutes * 60);
         return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute()));
@@ -118,6 +125,68 @@ public:
 
 private:
     QDateTime m_now;
+    std::mt19937 m_random;
+    bool m_yearOfTrading;
+};
+
+// The costs beside the sold and won auctions of a year of trading, from a
+// random sequence of their own. Random IDs meet now and then (a few in
+// 100,000): such auctions share their costs row, the later one's.
+class CostRows
+{
+public:
+    CostRows(Database &db, int rows)
+        : m_db(db)
+        , m_random(20261216u + unsigned(rows))
+    {
+    }
+
+    void sale(const QString &id, Money price, Money shipping)
+    {
+        const Money paid = price + shipping;
+        Parameters parameters{{QStringLiteral("id"), id},
+                              {QStringLiteral("siteFees"), cents((price * percent(1300)).units() / 100)},
+                              {QStringLiteral("paymentFees"), cents((paid * percent(290)).units() / 100 + 30)},
+                              {QStringLiteral("postage"), cents(pick(3000))},
+                              {QStringLiteral("packing"), cents(pick(150))},
+                              {QStringLiteral("itemCost"), cents(price.units() / 100 * (20 + pick(50)) / 100)}};
+        currency(parameters);
+        m_db.execute(QStringLiteral("INSERT OR REPLACE INTO sellingCosts ([ID], [Site Fees], [Payment Fees], [Postage Paid], "
+                                    "[Packing], [Item Cost], [Currency], [Rate]) VALUES (:id, :siteFees, "
+                                    ":paymentFees, :postage, :packing, :itemCost, :currency, :rate)"),
+                     parameters);
+    }
+
+    void purchase(const QString &id, Money bid)
+    {
+        Parameters parameters{{QStringLiteral("id"), id},
+                              {QStringLiteral("tax"), cents(pick(4) == 0 ? (bid * percent(800)).units() / 100 : 0)},
+                              {QStringLiteral("paymentFees"), cents(pick(200))}};
+        currency(parameters);
+        m_db.execute(QStringLiteral("INSERT OR REPLACE INTO buyingCosts ([ID], [Tax], [Payment Fees], [Currency], [Rate]) "
+                                    "VALUES (:id, :tax, :paymentFees, :currency, :rate)"),
+                     parameters);
+    }
+
+private:
+    int pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(m_random); }
+    static Value cents(qint64 cents) { return Value(Money::fromUnits(cents * 100)); }
+    // Hundredths of a per cent as a factor: 1300 is 13 %.
+    static Money percent(qint64 hundredths) { return Money::fromUnits(hundredths); }
+    // Three auctions in four in the home currency, the rest in euros or pounds.
+    void currency(Parameters &parameters)
+    {
+        const int which = pick(20);
+        const bool euro = which < 3;
+        const bool pound = which >= 3 && which < 5;
+        parameters.push_back({QStringLiteral("currency"),
+                              euro ? Value(QStringLiteral("EUR")) : pound ? Value(QStringLiteral("GBP")) : Value::null()});
+        parameters.push_back({QStringLiteral("rate"), euro ? Value(QStringLiteral("1.0853"))
+                                                      : pound ? Value(QStringLiteral("1.27345678"))
+                                                              : Value::null()});
+    }
+
+    Database &m_db;
     std::mt19937 m_random;
 };
 
@@ -143,7 +212,8 @@ void writeIni(const QString &folder, const QString &password)
 
 } // namespace
 
-GeneratedCounts generateAppFolder(const QString &folder, int rows, const QString &password, const QDateTime &now)
+GeneratedCounts generateAppFolder(const QString &folder, int rows, const QString &password, const QDateTime &now,
+                                  bool money)
 {
     QDir().mkpath(folder);
     writeIni(folder, password);
@@ -153,7 +223,8 @@ GeneratedCounts generateAppFolder(const QString &folder, int rows, const QString
     Database::OpenOptions options;
     options.password = password;
     auto db = Database::open(path, options);
-    Rows r(now, rows);
+    Rows r(now, rows, money);
+    CostRows costs(*db, rows);
     GeneratedCounts counts;
     const QDate today = now.date();
     const int armedSoon = qMin(25, rows / 4);
@@ -189,8 +260,11 @@ GeneratedCounts generateAppFolder(const QString &folder, int rows, const QString
                 alarmEnabled = 1;
             else if (!closed && r.chance(0.1))
                 alarmEnabled = 1;
-            const QString status = closed ? r.pickText(BuyingStatus) : QStringLiteral("Watching");
+            QString status = closed ? r.pickText(BuyingStatus) : QStringLiteral("Watching");
             const bool won = closed && (status == u"Won" || status == u"Paid" || status == u"Received");
+            if (money)
+                status = won ? QStringLiteral("Auction Won") : closed ? QStringLiteral("Auction Lost") : QStringLiteral("Pending");
+            Value bid; // drawn in its place in the row, as it always was
             static constexpr int AlarmMinutes[] = {5, 10, 15, 15, 15, 30, 60};
             db->execute(insertBuying,
                         {{QStringLiteral("id"), id},
@@ -206,13 +280,17 @@ GeneratedCounts generateAppFolder(const QString &folder, int rows, const QString
                          {QStringLiteral("close"), dateValue(close)},
                          {QStringLiteral("paid"), optionalDate(r, won, close, 3)},
                          {QStringLiteral("received"), optionalDate(r, won && r.chance(0.6), close, 12)},
-                         {QStringLiteral("bid"), r.money(99, 50000)},
+                         {QStringLiteral("bid"), bid = r.money(99, 50000)},
                          {QStringLiteral("shipping"), r.money(0, 2500)},
                          {QStringLiteral("quantity"), Value(1 + (r.chance(0.1) ? r.pick(4) : 0))},
                          {QStringLiteral("fbLeft"), won ? r.pickText(Feedback) : QString()},
                          {QStringLiteral("fbReceived"), won ? r.pickText(Feedback) : QString()},
                          {QStringLiteral("alarm"), Value(AlarmMinutes[r.pick(7)])},
                          {QStringLiteral("alarmEnabled"), Value(alarmEnabled)}});
+            if (money && won) {
+                costs.purchase(id, bid.toMoney());
+                ++counts.purchaseCosts;
+            }
             if (close.date() == today)
                 ++counts.closingToday;
             if (alarmEnabled && close > now && close <= now.addSecs(61 * 60))
@@ -229,6 +307,8 @@ GeneratedCounts generateAppFolder(const QString &folder, int rows, const QString
             const QString item = r.item();
             const Value reserve = r.chance(0.3) ? r.money(500, 20000) : Value::null();
             const bool image = r.chance(0.6);
+            Value soldPrice; // both drawn in their places in the row, as they always were
+            Value shipping;
             db->execute(insertSelling,
                         {{QStringLiteral("id"), id},
                          {QStringLiteral("item"), item},
@@ -244,8 +324,8 @@ GeneratedCounts generateAppFolder(const QString &folder, int rows, const QString
                          {QStringLiteral("shipped"), optionalDate(r, sold && r.chance(0.8), close, 6)},
                          {QStringLiteral("shipCompany"), sold ? r.pickText(ShipCompanies) : QString()},
                          {QStringLiteral("reserve"), reserve},
-                         {QStringLiteral("sold"), sold ? r.money(100, 60000) : Value::null()},
-                         {QStringLiteral("shipping"), r.money(0, 3000)},
+                         {QStringLiteral("sold"), soldPrice = sold ? r.money(100, 60000) : Value::null()},
+                         {QStringLiteral("shipping"), shipping = r.money(0, 3000)},
                          {QStringLiteral("quantity"), Value(1)},
                          {QStringLiteral("ad"), r.adDescription()},
                          {QStringLiteral("img1"), image ? QStringLiteral("item%1a.jpg").arg(i) : QString()},
@@ -254,10 +334,16 @@ GeneratedCounts generateAppFolder(const QString &folder, int rows, const QString
                          {QStringLiteral("title2"), QString()},
                          {QStringLiteral("color"), r.pickText(Colors)},
                          {QStringLiteral("theme"), r.pickText(Themes)}});
+            if (money && sold) {
+                costs.sale(id, soldPrice.toMoney(), shipping.toMoney());
+                ++counts.saleCosts;
+            }
             if (close.date() == today)
                 ++counts.closingToday;
         }
         counts.selling = rows;
+        if (money)
+            db->execute(QStringLiteral("UPDATE userinfo SET [HomeCurrency] = 'USD', [MonthlyBudget] = 250000"));
         db->execute(QStringLiteral("COMMIT"));
     } catch (...) {
         try {

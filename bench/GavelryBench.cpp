@@ -4,6 +4,15 @@
 //   gavelry-bench generate FOLDER ROWS [PASSWORD]
 //       Lays out an application folder whose buying and selling tables hold
 //       ROWS rows each (0: the delivered database as it is).
+//   gavelry-bench generatemoney FOLDER ROWS [PASSWORD]
+//       The same with a year of trading: close dates across this calendar
+//       year, costs beside the sold and won auctions, some in euros or
+//       pounds (DataGenerator.h).
+//   gavelry-bench profitloss FOLDER REPS
+//       Starts up, then opens the Profit and Loss window REPS times (after a
+//       warm-up) as Reports > "Profit and Loss..." does: from the call until
+//       the window's first paint and until its figures (the current year's)
+//       are shown, and the longest stall of the event loop in between.
 //   gavelry-bench startup FOLDER
 //       One start-up, as the program does it, in this process: prints the
 //       time from main() until the main window is shown and until its first
@@ -85,6 +94,7 @@
 #include "money/Commitment.h"
 #include "money/CommitmentWatch.h"
 #include "main/Startup.h"
+#include "money/ProfitLossWindow.h"
 #include "net/HttpClient.h"
 #include "net/MailHeaderList.h"
 #include "net/SmtpClient.h"
@@ -97,6 +107,7 @@
 #include "support/StallWatch.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QProcess>
@@ -332,14 +343,16 @@ qint64 readAll(RecordSet &rs)
     return cells;
 }
 
-int runGenerate(const QString &folder, int rows, const QString &password)
+int runGenerate(const QString &folder, int rows, const QString &password, bool money = false)
 {
     QElapsedTimer timer;
     timer.start();
-    const auto counts = bench::generateAppFolder(folder, rows, password);
+    const auto counts = bench::generateAppFolder(folder, rows, password, QDateTime::currentDateTime(), money);
     out() << "generated buying " << counts.buying << " selling " << counts.selling << " closing_today "
-          << counts.closingToday << " armed_within_hour " << counts.armedWithinHour << " ms "
-          << QString::number(msSince(timer), 'f', 0) << Qt::endl;
+          << counts.closingToday << " armed_within_hour " << counts.armedWithinHour;
+    if (money)
+        out() << " sale_costs " << counts.saleCosts << " purchase_costs " << counts.purchaseCosts;
+    out() << " ms " << QString::number(msSince(timer), 'f', 0) << Qt::endl;
     return 0;
 }
 
@@ -934,9 +947,85 @@ int runAlarmTick(const QString &folder, int reps)
     return CountingPlatform::messages > 0 ? 1 : 0;
 }
 
+// Notes the first paint of a Profit and Loss window, whichever it is: the
+// window is made and shown inside the menu's call, before this could be
+// put on it.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(const Stopwatch &watch)
+        : m_watch(watch)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && ms < 0 && qobject_cast<ProfitLossWindow *>(watched)) {
+            ms = m_watch.wallMs();
+            cpu = m_watch.cpuMsSpent();
+        }
+        return false;
+    }
+    double ms = -1;
+    double cpu = 0;
+
+private:
+    const Stopwatch &m_watch;
+};
+
+int runProfitLoss(const QString &folder, int reps)
+{
+    prepareApplication(folder);
+    MainWindow *window = startUpOrFail();
+    settle(true);
+    QAction *menuItem = window->findChild<QAction *>(QStringLiteral("mnuReportsProfitLoss"));
+    Series painted;
+    Series shown;
+    std::vector<double> stalls;
+    int sales = 0;
+    int converted = 0;
+    for (int i = 0; i <= reps; ++i) {
+        Stopwatch watch;
+        FirstPaint paint(watch);
+        test::StallWatch stall;
+        double shownMs = -1;
+        double shownCpu = 0;
+        menuItem->trigger();
+        ProfitLossWindow *pl = ProfitLossWindow::openInstance();
+        if (!pl)
+            return 1;
+        QObject::connect(pl, &ProfitLossWindow::figuresShown, pl, [&] {
+            shownMs = watch.wallMs();
+            shownCpu = watch.cpuMsSpent();
+        });
+        QDeadlineTimer deadline(60000);
+        while ((paint.ms < 0 || shownMs < 0) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (paint.ms < 0 || shownMs < 0)
+            return 1;
+        if (i > 0) { // the first is a warm-up
+            painted.wall.push_back(paint.ms);
+            painted.cpu.push_back(paint.cpu);
+            shown.wall.push_back(shownMs);
+            shown.cpu.push_back(shownCpu);
+            stalls.push_back(stall.longestMs());
+        }
+        sales = pl->figures()->sales.sales;
+        converted = pl->figures()->convertedRows;
+        pl->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    out() << "profitloss_sales " << sales << " profitloss_converted " << converted << Qt::endl;
+    printSeries(QStringLiteral("profitloss_first_paint"), painted);
+    printSeries(QStringLiteral("profitloss_figures"), shown);
+    printSeries(QStringLiteral("profitloss_stall_ms"), stalls);
+    return CountingPlatform::messages > 0 ? 1 : 0;
+}
+
 int usage()
 {
-    QTextStream(stderr) << "usage: gavelry-bench generate FOLDER ROWS [PASSWORD]\n"
+    QTextStream(stderr) << "usage: gavelry-bench generate|generatemoney FOLDER ROWS [PASSWORD]\n"
                            "       gavelry-bench startup FOLDER\n"
                            "       gavelry-bench requery|ending|blocks FOLDER REPS\n"
                            "       gavelry-bench lists FOLDER REPS [READ_REPS]\n"
@@ -946,7 +1035,8 @@ int usage()
                            "       gavelry-bench scroll FOLDER\n"
                            "       gavelry-bench savecopy FOLDER\n"
                            "       gavelry-bench view|backup FOLDER REPS\n"
-                           "       gavelry-bench alarmtick|commitment FOLDER REPS\n";
+                           "       gavelry-bench alarmtick|commitment FOLDER REPS\n"
+                           "       gavelry-bench profitloss FOLDER REPS\n";
     return 2;
 }
 
@@ -964,12 +1054,12 @@ int main(int argc, char *argv[])
     const int number = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
 
     try {
-        if (mode == u"generate") {
+        if (mode == u"generate" || mode == u"generatemoney") {
             if (argc < 4)
                 return usage();
             QCoreApplication app(argc, argv);
             const QString password = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral("Bench7x");
-            return runGenerate(folder, number, password);
+            return runGenerate(folder, number, password, mode == u"generatemoney");
         }
         if (mode == u"ending") {
             QCoreApplication app(argc, argv);
@@ -1010,6 +1100,8 @@ int main(int argc, char *argv[])
             return runView(folder, qMax(1, number));
         if (mode == u"alarmtick")
             return runAlarmTick(folder, qMax(1, number));
+        if (mode == u"profitloss")
+            return runProfitLoss(folder, qMax(1, number));
         if (mode == u"online" && argc > 3)
             return runOnline(folder, QString::fromLocal8Bit(argv[3]));
         if (mode == u"lists")

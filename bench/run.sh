@@ -5,6 +5,8 @@
 #   bench/run.sh BUILD_DIR o      figure (o) alone, on the large folder only
 #   bench/run.sh BUILD_DIR p      figures (p)-(r) alone (online, slow and
 #                                 streaming servers), on the small folder
+#   bench/run.sh BUILD_DIR s      figure (s) alone (the Profit and Loss
+#                                 window), on its two folders of a year
 #
 # Builds nothing: BUILD_DIR/bench/gavelry-bench must exist. Generates three
 # application folders in a temporary directory (removed at the end):
@@ -74,6 +76,31 @@ verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r + 0 <= t + 0) ? "met" : "N
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 fmt() { awk -v v="$1" 'BEGIN { if (v == "nan") print "n/a"; else if (v < 10) printf "%.3f", v; else if (v < 100) printf "%.1f", v; else printf "%.0f", v }'; }
 
+# (s): the Profit and Loss window on a year of trading (generatemoney) of
+# 1000 + 1000 and BENCH_ROWS + BENCH_ROWS rows, BENCH_REPS openings each:
+# from the menu's call to the window's first paint and to its figures
+# shown, and the longest stall of the event loop meanwhile.
+profitloss_figure() {
+    local name out pl_t pl_l
+    for name in plthousand:1000 pllarge:$rows; do
+        out=$(run generatemoney "$work/${name%%:*}" "${name#*:}" "$password")
+        cp "$source_dir"/data/*.rpt "$work/${name%%:*}/"
+        echo "  ${name%%:*}: $out"
+    done
+    pl_t=$(run profitloss "$work/plthousand" "$reps")
+    pl_l=$(run profitloss "$work/pllarge" "$reps")
+    local ps pl fs fl ss sl
+    ps=$(series "$pl_t" profitloss_first_paint_ms | median); pl=$(series "$pl_l" profitloss_first_paint_ms | median)
+    fs=$(series "$pl_t" profitloss_figures_ms | median); fl=$(series "$pl_l" profitloss_figures_ms | median)
+    ss=$(series "$pl_t" profitloss_stall_ms | median); sl=$(series "$pl_l" profitloss_stall_ms | median)
+    row "(s) Profit and Loss window, a year" "1000 rows" "${rows} rows" "ratio" "target"
+    row "(s) call to first paint" "$(fmt "$ps")" "$(fmt "$pl")" "$(ratio "$pl" "$ps")" "<= 200 ms: $(verdict "$pl" 200)"
+    row "(s) call to figures shown" "$(fmt "$fs")" "$(fmt "$fl")" "$(ratio "$fl" "$fs")" ""
+    row "(s) longest stall of the event loop" "$(fmt "$ss")" "$(fmt "$sl")" "" ""
+    row "(s)   sales in the year; rows converted" "$(field "$pl_t" profitloss_sales); $(field "$pl_t" profitloss_converted)" \
+        "$(field "$pl_l" profitloss_sales); $(field "$pl_l" profitloss_converted)" "" ""
+}
+
 # (o): a save 100 ms after the window shows, while the start-up backup copies
 # the file (changed, and dropped from the page cache, before each start):
 # BENCH_SAVE_RUNS start-ups on the large folder. Prints the figure's rows.
@@ -123,6 +150,13 @@ if [[ $only == o ]]; then
     echo
     echo "Medians; times in ms."
     save_figure
+    echo "took $(($(date +%s) - started)) s"
+    exit 0
+fi
+if [[ $only == s ]]; then
+    echo
+    echo "Medians; times in ms."
+    profitloss_figure
     echo "took $(($(date +%s) - started)) s"
     exit 0
 fi
@@ -335,6 +369,8 @@ row "(n)   file size (MiB)" "$(mib "$(($(field "$backup_s" backup_bytes) / 1024)
     "$(mib "$(($(field "$backup_l" backup_bytes) / 1024))")" "" ""
 echo "$save_rows"
 online_figures
+echo
+profitloss_figure
 echo
 # (k) needs no generated folder: its own FTP server and pictures.
 echo "(k) $("$build/bench/gavelry-upload-bench" "$source_dir" 9)"

@@ -17,6 +17,7 @@
 #include "core/settings/AppContext.h"
 #include "core/ui/PreferencesDialog.h"
 #include "links/LinksWindow.h"
+#include "money/ProfitLossWindow.h"
 #include "money/FeeRulesWindow.h"
 #include "money/TaxExportWindow.h"
 #include "reports/ui/ReportOption.h"
@@ -127,6 +128,15 @@ void Commands::buildMenus()
             &QAction::triggered, m_window, &MainWindow::doSellerReport);
     connect(addItem(reports, QStringLiteral("mnuReportsBuyers"), QStringLiteral("Contacts List")),
             &QAction::triggered, m_window, &MainWindow::doBuyerContactReport);
+    connect(addItem(reports, QStringLiteral("mnuReportsProfitLoss"), QStringLiteral("Profit and &Loss...")),
+            &QAction::triggered, this, [this] {
+                trapped([&] {
+                    ProfitLossWindow::showModeless(m_window, [window = QPointer<MainWindow>(m_window)] {
+                        if (window)
+                            window->doProfitLossReport();
+                    });
+                });
+            });
     connect(addItem(reports, QStringLiteral("mnuReportsTaxExport"), QStringLiteral("&Tax Export...")),
             &QAction::triggered, this, [this] { TaxExportWindow::showModal(m_window); });
 

@@ -25,6 +25,7 @@
 #include "core/values/DateText.h"
 #include "money/DisarmNotices.h"
 #include "money/MoneyPreferencesPage.h"
+#include "money/ProfitLossReportTable.h"
 #include "reports/ui/ReportEngine.h"
 #include "studio/ui/StudioTab.h"
 
@@ -596,6 +597,11 @@ void MainWindow::doSellerReport()
 void MainWindow::doBuyerContactReport()
 {
     runReport(QStringLiteral("contacts.rpt"));
+}
+
+void MainWindow::doProfitLossReport()
+{
+    runReport(ProfitLossReportTable::definitionFile());
 }
 
 // The engine's three settings, in this order on every run.

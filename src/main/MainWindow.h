@@ -55,6 +55,8 @@ public:
     void doBuyerReport();
     void doSellerReport();
     void doBuyerContactReport();
+    // The yearly profit and loss report, on the lines its window wrote.
+    void doProfitLossReport();
 
     // Re-runs the four auction lists.
     void requeryLists();

@@ -274,6 +274,7 @@ void CommandsTest::menuItems_data()
     QTest::newRow("Reports") << 4 << "&Reports"
                              << QStringList{"Items &Bought [mnuReportItemsBought]",
                                             "Items &Sold [mnuReportItemsSold]", "Contacts List [mnuReportsBuyers]",
+                                            "Profit and &Loss... [mnuReportsProfitLoss]",
                                             "&Tax Export... [mnuReportsTaxExport]"};
     QTest::newRow("Help") << 5 << "&Help"
                           << QStringList{"&Users Guide [mnuHelpContents]",

@@ -271,8 +271,12 @@ QVector<Column> Database::tableColumns(const QString &table)
 
 QString Database::objectType(const QString &name)
 {
+    // The connection's own TEMP tables count too: the program puts computed
+    // lines there for a report to read, and SQLite finds them first by name.
     sqlite::Statement statement(
-        d->db, QStringLiteral("SELECT type FROM sqlite_master WHERE lower(name) = lower(:name) AND type IN ('table','view')"));
+        d->db, QStringLiteral("SELECT type FROM sqlite_temp_master WHERE lower(name) = lower(:name) "
+                              "AND type IN ('table','view') UNION ALL "
+                              "SELECT type FROM sqlite_master WHERE lower(name) = lower(:name) AND type IN ('table','view')"));
     statement.bind({{QStringLiteral("name"), name}});
     return statement.step() ? statement.value(0).toText() : QString();
 }

@@ -64,7 +64,8 @@ public:
 
     // The columns of a table (or view) as declared, cached per table.
     QVector<Column> tableColumns(const QString &table);
-    // "table", "view" or empty when the file has no such object.
+    // "table", "view" or empty when neither the file nor this connection's
+    // TEMP tables have such an object.
     QString objectType(const QString &name);
 
     int userVersion();
