@@ -21,6 +21,12 @@ QString show(Money amount, const QString &currency)
     return currency.isEmpty() ? text : text + u' ' + currency;
 }
 
+QString showCents(Money amount, const QString &currency)
+{
+    constexpr qint64 UnitsPerCent = Money::Scale / 100;
+    return show(Money::fromUnits(divideRoundHalfEven(amount.units(), UnitsPerCent) * UnitsPerCent), currency);
+}
+
 QString plain(Money amount)
 {
     QString text = amount.toPlainText();

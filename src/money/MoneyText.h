@@ -12,6 +12,11 @@ namespace gavelry::MoneyText {
 // given ("1,234.50 EUR").
 QString show(Money amount, const QString &currency = {});
 
+// The same to the cent, a half going to the even cent: for totals of
+// converted amounts, which are kept exact but read like a statement
+// ("6,960.28", not "6,960.2769").
+QString showCents(Money amount, const QString &currency = {});
+
 // An amount as typed, and as files for other programs want it: a point,
 // no grouping, at least two decimals and all it has ("1234.50", "0.0125",
 // "-3.00").

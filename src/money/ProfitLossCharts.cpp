@@ -7,6 +7,8 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 #include <QPieSeries>
@@ -63,6 +65,10 @@ void addAxes(QChart *chart, const ProfitLoss &figures, double low, double high,
 {
     auto *months = new QBarCategoryAxis;
     months->append(monthNames(figures));
+    // A year's names side by side would be cut to "M..." in a window of
+    // ordinary width; standing up they all fit.
+    if (months->count() > 6)
+        months->setLabelsAngle(-90);
     chart->addAxis(months, Qt::AlignBottom);
     auto *amounts = new QValueAxis;
     amounts->setRange(qMin(0.0, low), qMax(high, 1.0));
@@ -128,15 +134,24 @@ void ProfitLossCharts::showFeesBySite(const ProfitLoss &figures)
     QChart *chart = m_feesBySite->chart();
     empty(chart);
     auto *series = new QPieSeries;
+    QStringList legend;
     for (auto site = figures.bySite.cbegin(); site != figures.bySite.cend(); ++site) {
         if (site.value().fees <= Money())
             continue;
         const QString name = site.key().isEmpty() ? QStringLiteral("(no site)") : site.key();
-        QPieSlice *slice = series->append(QStringLiteral("%1: %2").arg(name, MoneyText::show(site.value().fees)),
-                                          site.value().fees.toDouble());
+        legend << QStringLiteral("%1: %2").arg(name, MoneyText::showCents(site.value().fees));
+        series->append(name, site.value().fees.toDouble());
+    }
+    // Beside a slice there is room for its share, not for a site's name
+    // and amount: those the legend says in full.
+    for (QPieSlice *slice : series->slices()) {
+        slice->setLabel(QStringLiteral("%1 %").arg(QLocale().toString(slice->percentage() * 100, 'f', 0)));
         slice->setLabelVisible(series->count() <= 8);
     }
     chart->addSeries(series);
+    const auto markers = chart->legend()->markers(series);
+    for (qsizetype i = 0; i < markers.size() && i < legend.size(); ++i)
+        markers[i]->setLabel(legend[i]);
     chart->setTitle(inCurrency(series->count() ? QStringLiteral("Fees by site")
                                                : QStringLiteral("Fees by site: none in this period"),
                                figures.homeCurrency));
@@ -162,7 +177,7 @@ void ProfitLossCharts::showSpending(const ProfitLoss &figures, std::optional<Mon
     if (monthlyBudget) {
         // The line runs across every month's bar: category i sits at x = i.
         auto *budget = new QLineSeries;
-        budget->setName(QStringLiteral("Budget %1").arg(MoneyText::show(*monthlyBudget)));
+        budget->setName(QStringLiteral("Budget %1").arg(MoneyText::showCents(*monthlyBudget)));
         const int months = int(figures.purchasesByMonth.size());
         budget->append(-0.5, monthlyBudget->toDouble());
         budget->append(months - 0.5, monthlyBudget->toDouble());

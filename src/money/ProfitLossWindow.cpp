@@ -77,13 +77,13 @@ QStringList saleHeadings(const QString &currency)
 QStringList saleCells(const SaleFigures &figures)
 {
     return {QLocale().toString(figures.sales),
-            MoneyText::show(figures.revenue),
-            MoneyText::show(figures.shipping),
-            MoneyText::show(figures.fees),
-            MoneyText::show(figures.postage),
-            MoneyText::show(figures.shippingMargin()),
-            MoneyText::show(figures.costOfGoods),
-            MoneyText::show(figures.net())};
+            MoneyText::showCents(figures.revenue),
+            MoneyText::showCents(figures.shipping),
+            MoneyText::showCents(figures.fees),
+            MoneyText::showCents(figures.postage),
+            MoneyText::showCents(figures.shippingMargin()),
+            MoneyText::showCents(figures.costOfGoods),
+            MoneyText::showCents(figures.net())};
 }
 
 // One row of text cells; a total row in bold. Amounts align right.
@@ -320,7 +320,7 @@ void ProfitLossWindow::showTables(const ProfitLoss &figures)
     grdByMonth->setRowCount(int(figures.byMonth.size()) + 1);
     int row = 0;
     const auto purchaseCells = [](const PurchaseFigures &p) {
-        return QStringList{MoneyText::show(p.total), QLocale().toString(p.purchases)};
+        return QStringList{MoneyText::showCents(p.total), QLocale().toString(p.purchases)};
     };
     for (auto month = figures.byMonth.cbegin(); month != figures.byMonth.cend(); ++month)
         fillRow(grdByMonth, row++, monthName(month.key()),

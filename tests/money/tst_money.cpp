@@ -99,6 +99,24 @@ private Q_SLOTS:
         QCOMPARE(MoneyText::show(*Money::parse(amount), currency), shown);
     }
 
+    void moneyTextToTheCent_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("down") << "6960.2749" << "6,960.27";
+        QTest::newRow("up") << "6960.2769" << "6,960.28";
+        QTest::newRow("half to even, down") << "0.125" << "0.12";
+        QTest::newRow("half to even, up") << "0.135" << "0.14";
+        QTest::newRow("negative half") << "-0.125" << "-0.12";
+    }
+
+    void moneyTextToTheCent()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, shown);
+        QCOMPARE(MoneyText::showCents(*Money::parse(amount)), shown);
+    }
+
     // What a sale earned, in its own currency.
     void saleNet()
     {
