@@ -21,10 +21,15 @@ QString show(Money amount, const QString &currency)
     return currency.isEmpty() ? text : text + u' ' + currency;
 }
 
-QString showCents(Money amount, const QString &currency)
+Money toCents(Money amount)
 {
     constexpr qint64 UnitsPerCent = Money::Scale / 100;
-    return show(Money::fromUnits(divideRoundHalfEven(amount.units(), UnitsPerCent) * UnitsPerCent), currency);
+    return Money::fromUnits(divideRoundHalfEven(amount.units(), UnitsPerCent) * UnitsPerCent);
+}
+
+QString showCents(Money amount, const QString &currency)
+{
+    return show(toCents(amount), currency);
 }
 
 QString plain(Money amount)

@@ -12,6 +12,10 @@ namespace gavelry::MoneyText {
 // given ("1,234.50 EUR").
 QString show(Money amount, const QString &currency = {});
 
+// The amount as a statement shows it: to the cent, a half going to the
+// even cent.
+Money toCents(Money amount);
+
 // The same to the cent, a half going to the even cent: for totals of
 // converted amounts, which are kept exact but read like a statement
 // ("6,960.28", not "6,960.2769").

@@ -1,4 +1,5 @@
 #include "ProfitLossReportTable.h"
+#include "MoneyText.h"
 #include "ProfitLoss.h"
 
 #include "core/db/Database.h"
@@ -35,6 +36,8 @@ void write(Database &database, const ProfitLoss &figures)
                                           "    [Currency]        TEXT\n"
                                           ");\n"));
     const QLocale locale;
+    // Each line to the cent, as a statement shows it: the printed column
+    // then adds up to the printed total.
     int line = 0;
     for (auto month = figures.byMonth.cbegin(); month != figures.byMonth.cend(); ++month) {
         const SaleFigures &sales = month.value();
@@ -45,14 +48,14 @@ void write(Database &database, const ProfitLoss &figures)
              {QStringLiteral("month"), Value(locale.standaloneMonthName(month.key().month()) + u' '
                                              + QString::number(month.key().year()))},
              {QStringLiteral("sales"), Value(sales.sales)},
-             {QStringLiteral("revenue"), Value(sales.revenue)},
-             {QStringLiteral("shipping"), Value(sales.shipping)},
-             {QStringLiteral("fees"), Value(sales.fees)},
-             {QStringLiteral("postage"), Value(sales.postage)},
-             {QStringLiteral("margin"), Value(sales.shippingMargin())},
-             {QStringLiteral("goods"), Value(sales.costOfGoods)},
-             {QStringLiteral("net"), Value(sales.net())},
-             {QStringLiteral("purchases"), Value(figures.purchasesByMonth.value(month.key()).total)},
+             {QStringLiteral("revenue"), Value(MoneyText::toCents(sales.revenue))},
+             {QStringLiteral("shipping"), Value(MoneyText::toCents(sales.shipping))},
+             {QStringLiteral("fees"), Value(MoneyText::toCents(sales.fees))},
+             {QStringLiteral("postage"), Value(MoneyText::toCents(sales.postage))},
+             {QStringLiteral("margin"), Value(MoneyText::toCents(sales.shippingMargin()))},
+             {QStringLiteral("goods"), Value(MoneyText::toCents(sales.costOfGoods))},
+             {QStringLiteral("net"), Value(MoneyText::toCents(sales.net()))},
+             {QStringLiteral("purchases"), Value(MoneyText::toCents(figures.purchasesByMonth.value(month.key()).total))},
              {QStringLiteral("currency"), Value(figures.homeCurrency)}});
     }
 }
