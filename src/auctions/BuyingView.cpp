@@ -362,7 +362,8 @@ void BuyingView::editPurchaseCosts()
         const auto database = datPrimaryRS()->recordset()->database();
         PurchaseCostsWindow window(*database, MoneySettings::read(*database).homeCurrency, this);
         window.showCosts(m_purchaseCosts->costs());
-        if (window.exec() == QDialog::Accepted)
+        const QString id = shownAuctionId();
+        if (window.exec() == QDialog::Accepted && stillShowsAuction(id))
             m_purchaseCosts->change(window.costs());
     });
 }

@@ -1,4 +1,5 @@
 #include "DetailView.h"
+#include "AuctionRowId.h"
 #include "AuctionTotal.h"
 #include "core/db/RecordSource.h"
 #include "core/errors/ErrorTrap.h"
@@ -109,6 +110,22 @@ bool DetailView::hasIdForCosts(const QLineEdit *idBox)
         return true;
     showMessage(QStringLiteral("Give this auction an ID first: its costs are kept with its ID."), MsgIcon::Information,
                 MsgButtons::Ok, this);
+    return false;
+}
+
+QString DetailView::shownAuctionId() const
+{
+    return auctionRowId(datPrimaryRS()->recordset().get());
+}
+
+bool DetailView::stillShowsAuction(const QString &id)
+{
+    if (shownAuctionId() == id)
+        return true;
+    showMessage(QStringLiteral("The auction shown changed while the costs of %1 were open, so they were not kept. "
+                               "Open Costs... again on that auction.")
+                    .arg(id),
+                MsgIcon::Exclamation, MsgButtons::Ok, this);
     return false;
 }
 

@@ -56,6 +56,13 @@ protected:
     // True when the row shown has an ID in `idBox` to keep its costs by;
     // otherwise tells the user so.
     bool hasIdForCosts(const QLineEdit *idBox);
+    // The costs window runs its own event loop, in which the lists may be
+    // read again under the view. True when the view still shows the auction
+    // `id` the window was opened for; otherwise says so: what was typed
+    // there belongs to that auction, not to the one now shown.
+    bool stillShowsAuction(const QString &id);
+    // The ID of the saved row shown; empty for none.
+    QString shownAuctionId() const;
 
     DataNavigator *m_navigator;
 

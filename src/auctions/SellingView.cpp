@@ -498,7 +498,8 @@ void SellingView::editSaleCosts()
         window.showCosts(m_saleCosts->costs(),
                          {Text7->text(), typedDate(closeDateTimeTB), typedDate(paymentReceivedTB),
                           typedAmount(soldPriceTB).value_or(Money()), typedAmount(shippingCostTB).value_or(Money())});
-        if (window.exec() == QDialog::Accepted)
+        const QString id = shownAuctionId();
+        if (window.exec() == QDialog::Accepted && stillShowsAuction(id))
             m_saleCosts->change(window.costs());
     });
 }

@@ -282,9 +282,11 @@ void MainWindow::openSources()
 
 void MainWindow::requeryLists()
 {
+    // A detail view open on one of the lists shares its row: it stays on
+    // the auction it shows rather than jumping to the first.
     trapped([&] {
         for (int n : {1, 2, 3, 4})
-            m_sources[n]->requery();
+            m_sources[n]->requery(RecordSet::Requery::KeepRow);
     });
 }
 

@@ -1335,6 +1335,32 @@ private Q_SLOTS:
         QCOMPARE(SaleCosts::read(*f.db, QStringLiteral("A")), SaleCosts());
     }
 
+    // The costs window runs its own event loop, in which the lists may be
+    // read again under the view (the computer's zone changed, say). What was
+    // typed belongs to the auction it was opened for: it is not given to
+    // the one shown afterwards, and the user is told.
+    void costsNotGivenToAnotherRow()
+    {
+        Fixture f;
+        f.addAuctions({QStringLiteral("A"), QStringLiteral("B")});
+        SellingView view;
+        view.datPrimaryRS()->setRecordset(f.sellingList());
+        QVERIFY(showModal(view, [&] {
+            QVERIFY(inSaleCosts(view, [&](QDialog *d) {
+                retype(costBox(d, "txtPostagePaid"), QStringLiteral("6"));
+                view.datPrimaryRS()->navigate(RecordAction::MoveNext);
+                click(d, QStringLiteral("cmdOK"));
+            }));
+            QCOMPARE(view.idTB->text(), QStringLiteral("B"));
+            QVERIFY(!view.datPrimaryRS()->isEdited());
+            click(&view, QStringLiteral("cmdClose"));
+        }));
+        QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("A"))), costsText(SaleCosts()));
+        QCOMPARE(costsText(SaleCosts::read(*f.db, QStringLiteral("B"))), costsText(SaleCosts()));
+        QCOMPARE(f.platform->messageTexts().size(), 1);
+        QVERIFY(f.platform->messageTexts().first().contains(QStringLiteral("costs of A were open")));
+    }
+
     // A row that cannot be saved keeps its costs with its other edits; they
     // are saved with it once it can be.
     void failedSaveKeepsTheCosts()
