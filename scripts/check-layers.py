@@ -21,8 +21,10 @@ SHARED = CORE | {"core/ui", "net", "mail"}
 for folder in ("studio", "contacts", "alarms", "money"):
     ALLOWED[folder] = SHARED
 COMPONENTS = SHARED | {"studio", "contacts", "alarms", "money"}
-for folder in ("auctions", "reports", "backup", "calculator", "links"):
+for folder in ("auctions", "reports", "backup", "calculator", "links", "importing"):
     ALLOWED[folder] = COMPONENTS
+# Documents made through the report engine and sent by mail.
+ALLOWED["invoices"] = COMPONENTS | {"auctions", "reports", "backup", "calculator", "links", "importing"}
 ALLOWED["main"] = set(ALLOWED) - {"main", "app"}
 ALLOWED["app"] = {"main", "core"}
 

@@ -189,6 +189,11 @@ bool MailComposer::checkBeforeSending()
     return true;
 }
 
+void MailComposer::setAttachments(const MailAttachments &attachments)
+{
+    m_attachments = attachments;
+}
+
 void MailComposer::startSending()
 {
     m_smtp->setHost(AppContext::instance().preferences->SMTPHost.displayText().trimmed());

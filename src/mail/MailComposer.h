@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/MailAttachment.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -35,6 +37,12 @@ public:
     static QString messageId(const QString &from);
     static QString contentLength(const QString &body);
 
+    // Files sent with the letter (an invoice's PDF). They belong to this
+    // filling of the window: closing it drops them, so that the next letter
+    // put into it carries none.
+    void setAttachments(const MailAttachments &attachments);
+    const MailAttachments &attachments() const { return m_attachments; }
+
     void send();
     void copyToClipboard();
 
@@ -52,6 +60,7 @@ private:
     QLabel *m_statusPanel = nullptr;
     SmtpClient *m_smtp = nullptr;
     bool m_sending = false;
+    MailAttachments m_attachments;
 };
 
 } // namespace gavelry

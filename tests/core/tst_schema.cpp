@@ -51,7 +51,8 @@ const QHash<QString, QStringList> &expectedTables()
           "ImageHostSecurity TEXT ='none'", "AlarmWindow YESNO =1", "AlarmSoundRepeat YESNO =0",
           "AlarmNotify YESNO =0", "AlarmPush YESNO =0", "PushServer TEXT =''", "PushTopic TEXT =''",
           "PushToken TEXT =''", "AlarmMail YESNO =0", "ClockCheckURL TEXT =''", "CalendarFolder TEXT =''",
-          "LocalZone TEXT =''", "HomeCurrency TEXT =''", "MonthlyBudget MONEY"}},
+          "LocalZone TEXT =''", "HomeCurrency TEXT =''", "MonthlyBudget MONEY", "PaymentInstructions LONGTEXT =''",
+          "ShippingRule TEXT ='highest plus'", "ShippingPerItem MONEY =0"}},
         {QStringLiteral("Contacts"),
          {"Name TEXT", "Email TEXT", "Address TEXT", "Address2 TEXT", "City TEXT", "State TEXT", "Zip TEXT",
           "Comments TEXT", "URL TEXT", "Auction ID TEXT"}},
@@ -84,6 +85,14 @@ const QHash<QString, QStringList> &expectedTables()
           "Payment Percent MONEY =0", "Payment Fixed MONEY =0", "Cap MONEY"}},
         {QStringLiteral("currencyRates"), {"Currency TEXT", "Rate TEXT", "Used DATETIME"}},
         {QStringLiteral("wantDisarmed"), {"ID TEXT"}},
+        {QStringLiteral("sellingTracking"), {"ID TEXT", "Tracking Number TEXT"}},
+        {QStringLiteral("carriers"), {"Carrier TEXT", "Tracking URL TEXT"}},
+        {QStringLiteral("invoices"),
+         {"Invoice Number INTEGER", "Invoice Date DATETIME", "Buyer Name TEXT", "Buyer Email TEXT",
+          "Buyer Address LONGTEXT", "Shipping Rule TEXT", "Shipping MONEY", "Sent Date DATETIME"}},
+        {QStringLiteral("invoiceItems"),
+         {"Invoice Number INTEGER", "ID TEXT", "Item TEXT", "Quantity SMALLINT", "Price MONEY",
+          "Shipping Cost MONEY"}},
     };
     return tables;
 }
@@ -173,11 +182,13 @@ private Q_SLOTS:
         for (auto it = expectedTables().cbegin(); it != expectedTables().cend(); ++it)
             expected << it.key() + QStringLiteral(" table");
         expected << QStringLiteral("AuctionsEnding view");
+        // Kept by SQLite for the invoice numbers that never repeat.
+        expected << QStringLiteral("sqlite_sequence table");
         std::sort(expected.begin(), expected.end());
         std::sort(actual.begin(), actual.end());
         QCOMPARE(actual, expected);
-        QCOMPARE(m_db->userVersion(), 6);
-        QCOMPARE(SchemaUpgrade::newestVersion(), 6);
+        QCOMPARE(m_db->userVersion(), 7);
+        QCOMPARE(SchemaUpgrade::newestVersion(), 7);
     }
 
     void columns_data()
@@ -219,14 +230,17 @@ private Q_SLOTS:
         QCOMPARE(user->recordCount(), 1);
         QCOMPARE(user->field(QStringLiteral("ID")).toInt64(), 1);
         // Texts start empty, the security choices at "none"; of the alarm
-        // channels only the warning window is on; no monthly budget is set.
+        // channels only the warning window is on; no monthly budget is set;
+        // invoices combine shipping as the highest plus nothing per item.
         for (int i = 1; i < user->columnCount(); ++i) {
             const QString name = user->column(i).name;
             const Value expected = name.endsWith(u"Security") ? Value(QStringLiteral("none"))
                                    : name == u"AlarmWindow"    ? Value(true)
                                    : name.startsWith(u"Alarm") ? Value(false)
                                    : name == u"MonthlyBudget"  ? Value::null()
-                                                               : Value(QString());
+                                   : name == u"ShippingRule"   ? Value(QStringLiteral("highest plus"))
+                                   : name == u"ShippingPerItem" ? Value(Money())
+                                                                : Value(QString());
             QCOMPARE(user->field(i), expected);
         }
 

@@ -121,18 +121,23 @@ private Q_SLOTS:
                                        "ClockCheckURL", "CalendarFolder", "LocalZone"};
         const QVector<Value> alarmValues{Value(true), Value(false), Value(false), Value(false), Value(""), Value(""),
                                          Value(""), Value(false), Value(""), Value(""), Value("")};
-        const QStringList moneyColumns{"HomeCurrency", "MonthlyBudget"};
-        const QVector<Value> moneyValues{Value(""), Value::null()};
+        const QStringList budgetColumns{"HomeCurrency", "MonthlyBudget"};
+        const QVector<Value> budgetValues{Value(""), Value::null()};
+        const QStringList paperColumns{"PaymentInstructions", "ShippingRule", "ShippingPerItem"};
+        const QVector<Value> paperValues{Value(""), Value("highest plus"), Value(Money())};
+        const QStringList columnsSince6 = budgetColumns + paperColumns;
+        const QVector<Value> valuesSince6 = budgetValues + paperValues;
         QTest::newRow("version 1") << 1
                                    << QStringList{"SMTPUser", "SMTPPassword", "SMTPSecurity", "ImageHostSecurity"}
-                                          + alarmColumns + moneyColumns
+                                          + alarmColumns + columnsSince6
                                    << QVector<Value>{Value(""), Value(""), Value("none"), Value("none")} + alarmValues
-                                          + moneyValues;
-        QTest::newRow("version 2") << 2 << QStringList{"ImageHostSecurity"} + alarmColumns + moneyColumns
-                                   << QVector<Value>{Value("none")} + alarmValues + moneyValues;
-        QTest::newRow("version 3") << 3 << alarmColumns + moneyColumns << alarmValues + moneyValues;
-        QTest::newRow("version 4") << 4 << alarmColumns + moneyColumns << alarmValues + moneyValues;
-        QTest::newRow("version 5") << 5 << moneyColumns << moneyValues;
+                                          + valuesSince6;
+        QTest::newRow("version 2") << 2 << QStringList{"ImageHostSecurity"} + alarmColumns + columnsSince6
+                                   << QVector<Value>{Value("none")} + alarmValues + valuesSince6;
+        QTest::newRow("version 3") << 3 << alarmColumns + columnsSince6 << alarmValues + valuesSince6;
+        QTest::newRow("version 4") << 4 << alarmColumns + columnsSince6 << alarmValues + valuesSince6;
+        QTest::newRow("version 5") << 5 << columnsSince6 << valuesSince6;
+        QTest::newRow("version 6") << 6 << paperColumns << paperValues;
     }
 
     void upgradesOlderFileKeepingItsRows()
@@ -187,6 +192,7 @@ private Q_SLOTS:
         QTest::newRow("alarm") << "buying" << "buyingAlarms" << "Close Zone" << 5;
         QTest::newRow("purchase costs") << "buying" << "buyingCosts" << "Tax" << 6;
         QTest::newRow("sale costs") << "selling" << "sellingCosts" << "Postage Paid" << 6;
+        QTest::newRow("tracking number") << "selling" << "sellingTracking" << "Tracking Number" << 7;
     }
 
     void sideRowsGoWithTheirAuction()
@@ -218,6 +224,41 @@ private Q_SLOTS:
         QCOMPARE(sideIds(), QStringList{"7"});
         db->execute(QStringLiteral("UPDATE [%1] SET [ID] = '8' WHERE [ID] = '7'").arg(table));
         QCOMPARE(sideIds(), QStringList{"8"});
+    }
+
+    // An invoice keeps its number for good: a number is never given again,
+    // not even after the newest invoice was deleted; its items go with it,
+    // follow their auction's renamed ID and stay when the auction is deleted.
+    void invoicesKeepTheirNumbersAndItems()
+    {
+        auto db = makeVersion1(path());
+        SchemaUpgrade::run(db);
+        db->execute(QStringLiteral("INSERT INTO selling ([ID], [Item]) VALUES ('100', 'Lamp')"));
+        const auto newInvoice = [&] {
+            db->execute(QStringLiteral("INSERT INTO invoices ([Invoice Date], [Shipping Rule]) "
+                                       "VALUES ('2026-12-16 10:00:00', 'sum')"));
+            const qint64 number = rows(*db, QStringLiteral("SELECT max([Invoice Number]) FROM invoices"))[0][0].toInt64();
+            db->execute(QStringLiteral("INSERT INTO invoiceItems ([Invoice Number], [ID], [Item]) VALUES (%1, '100', "
+                                       "'Lamp')").arg(number));
+            return number;
+        };
+        const auto itemsOf = [&](const QString &where) {
+            return rows(*db, QStringLiteral("SELECT count(*) FROM invoiceItems WHERE %1").arg(where))[0][0].toInt64();
+        };
+        QCOMPARE(newInvoice(), 1);
+        QCOMPARE(newInvoice(), 2);
+        db->execute(QStringLiteral("DELETE FROM invoices WHERE [Invoice Number] = 2"));
+        QCOMPARE(itemsOf(QStringLiteral("[Invoice Number] = 2")), 0);
+        QCOMPARE(newInvoice(), 3);
+
+        db->execute(QStringLiteral("UPDATE selling SET [ID] = '101'"));
+        QCOMPARE(itemsOf(QStringLiteral("[ID] = '101'")), 2);
+        db->execute(QStringLiteral("DELETE FROM selling"));
+        QCOMPARE(itemsOf(QStringLiteral("[ID] = '101'")), 2);
+
+        // A few common carriers come filled in, found by name in any case.
+        QCOMPARE(rows(*db, QStringLiteral("SELECT [Tracking URL] FROM carriers WHERE [Carrier] = 'ups'"))[0][0].toText(),
+                 QStringLiteral("https://www.ups.com/track?tracknum={number}"));
     }
 
     // One definition of every column: a new file and an upgraded old one

@@ -171,8 +171,8 @@ void ReportEngineTest::definitionErrors_data()
     QTest::newRow("missing group column") << contactsDefinition(column + QStringLiteral("group: Country\n"))
                                           << ErrorCode::ItemNotFound << "names the column 'Country'";
     QTest::newRow("missing table")
-        << QStringLiteral("gavelry-report: 1\ntable: Invoices\n") + column << ErrorCode::TableNotFound
-        << "The report definition 'case.rpt' names the table 'Invoices', which is not in the database.";
+        << QStringLiteral("gavelry-report: 1\ntable: Orders\n") + column << ErrorCode::TableNotFound
+        << "The report definition 'case.rpt' names the table 'Orders', which is not in the database.";
     QTest::newRow("a view is no table") << QStringLiteral("gavelry-report: 1\ntable: AuctionsEnding\n"
                                                           "column: ID | ID | 20 | left | text\n")
                                         << ErrorCode::TableNotFound << "names the table 'AuctionsEnding'";

@@ -214,6 +214,77 @@ void addProfitAndBudget(Database &database)
         + wantGroupsAndBudget());
 }
 
+// Version 7: the after-sale paperwork.
+//
+// sellingTracking holds a sale's tracking number, beside its [Ship
+// Company]; carriers are the shipping companies the user tracks with, each
+// with the address of its tracking page, {number} standing for the
+// tracking number. A sale's carrier is the one named by its [Ship Company].
+//
+// invoices and invoiceItems keep each invoice as it was made and printed:
+// the buyer's name and address and every item's price as they were then,
+// so that printing it again gives the same paper whatever was edited or
+// deleted since. AUTOINCREMENT keeps an invoice number from ever being
+// given twice, even after the newest invoice was deleted. An item follows
+// its auction's ID when that is renamed, so that the buyer's open balance
+// still finds it; it stays when the auction is deleted (the invoice was
+// sent).
+//
+// What an invoice carries beyond the user's name and address: the payment
+// instructions and how the shipping of several items is combined.
+void addPaperwork(Database &database)
+{
+    database.executeScript(
+        QStringLiteral("CREATE TABLE sellingTracking (\n"
+                       "    [ID]              TEXT PRIMARY KEY,\n"
+                       "    [Tracking Number] TEXT\n"
+                       ");\n")
+        + rowGoesWithItsAuction(QStringLiteral("sellingTracking"), QStringLiteral("selling"))
+        + QStringLiteral(
+            "CREATE TABLE carriers (\n"
+            "    [Carrier]      TEXT PRIMARY KEY COLLATE NOCASE,\n"
+            "    [Tracking URL] TEXT NOT NULL\n"
+            ");\n"
+            "INSERT INTO carriers ([Carrier], [Tracking URL]) VALUES\n"
+            "    ('USPS', 'https://tools.usps.com/go/TrackConfirmAction?tLabels={number}'),\n"
+            "    ('UPS', 'https://www.ups.com/track?tracknum={number}'),\n"
+            "    ('FedEx', 'https://www.fedex.com/fedextrack/?trknbr={number}'),\n"
+            "    ('DHL', 'https://www.dhl.com/global-en/home/tracking/tracking-express.html?tracking-id={number}'),\n"
+            "    ('Royal Mail', 'https://www.royalmail.com/track-your-item#/tracking-results/{number}'),\n"
+            "    ('Canada Post', 'https://www.canadapost-postescanada.ca/track-reperage/en#/search?searchFor={number}'),\n"
+            "    ('Deutsche Post', 'https://www.deutschepost.de/de/s/sendungsverfolgung.html?piececode={number}');\n"
+            "CREATE TABLE invoices (\n"
+            "    [Invoice Number] INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+            "    [Invoice Date]   DATETIME NOT NULL,\n"
+            "    [Buyer Name]     TEXT,\n"
+            "    [Buyer Email]    TEXT,\n"
+            "    [Buyer Address]  LONGTEXT,\n"
+            "    [Shipping Rule]  TEXT NOT NULL CONSTRAINT [Shipping Rule unknown]"
+            " CHECK ([Shipping Rule] IN ('highest plus', 'sum', 'typed')),\n"
+            "    [Shipping]       MONEY,\n"
+            "    [Sent Date]      DATETIME\n"
+            ");\n"
+            "CREATE TABLE invoiceItems (\n"
+            "    [Invoice Number] INTEGER NOT NULL REFERENCES invoices ([Invoice Number]) ON DELETE CASCADE,\n"
+            "    [ID]             TEXT,\n"
+            "    [Item]           TEXT,\n"
+            "    [Quantity]       SMALLINT,\n"
+            "    [Price]          MONEY,\n"
+            "    [Shipping Cost]  MONEY\n"
+            ");\n"
+            "CREATE INDEX invoice_items_number ON invoiceItems ([Invoice Number]);\n"
+            "CREATE INDEX invoice_items_id ON invoiceItems ([ID]);\n"
+            "CREATE TRIGGER invoices_deleted AFTER DELETE ON invoices\n"
+            "BEGIN DELETE FROM invoiceItems WHERE [Invoice Number] = old.[Invoice Number]; END;\n"
+            "CREATE TRIGGER selling_invoiceItems_renamed AFTER UPDATE OF [ID] ON selling\n"
+            "WHEN NOT EXISTS (SELECT 1 FROM selling WHERE [ID] = old.[ID])\n"
+            "BEGIN UPDATE invoiceItems SET [ID] = new.[ID] WHERE [ID] = old.[ID]; END;\n"
+            "ALTER TABLE userinfo ADD COLUMN [PaymentInstructions] LONGTEXT DEFAULT '';\n"
+            "ALTER TABLE userinfo ADD COLUMN [ShippingRule] TEXT NOT NULL DEFAULT 'highest plus'"
+            " CONSTRAINT [ShippingRule unknown] CHECK ([ShippingRule] IN ('highest plus', 'sum', 'typed'));\n"
+            "ALTER TABLE userinfo ADD COLUMN [ShippingPerItem] MONEY DEFAULT 0;\n"));
+}
+
 QString fileName(const Database &database)
 {
     return QDir::toNativeSeparators(database.path());
@@ -279,6 +350,7 @@ const std::vector<SchemaStep> &steps()
         {4, addReportIndexes},
         {5, addAlarmChannels},
         {6, addProfitAndBudget},
+        {7, addPaperwork},
     };
     return all;
 }
