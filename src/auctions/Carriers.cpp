@@ -72,8 +72,9 @@ QString Carriers::addressProblem(const QString &url)
     if (!address.contains(numberPlaceholder()))
         return QStringLiteral("A tracking address must hold %1 where the tracking number goes.")
             .arg(numberPlaceholder());
-    // Any number gives a web address once the rest is one: the number is
-    // percent-encoded, so it can change neither the host nor the scheme.
+    // Checked with a plain number in its place. A real number is
+    // percent-encoded, so it cannot change the scheme; the address it
+    // makes is checked again before it is opened.
     if (!isWebPage(filledIn(address, QStringLiteral("0"))))
         return QStringLiteral("'%1' is not a web address.").arg(address);
     return QString();

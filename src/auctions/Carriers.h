@@ -36,7 +36,7 @@ public:
     // Every carrier, by name.
     static QVector<Carrier> load(Database &database);
     // Replaces every carrier in the file by `carriers` (the carriers window's
-    // Save). The caller has checked them with problemWith().
+    // Save). The caller has checked them with addressProblem().
     static void save(Database &database, const QVector<Carrier> &carriers);
 
     // The carrier a Ship Company box names: the same name whatever its case

@@ -43,7 +43,7 @@ CarriersWindow::CarriersWindow(QWidget *owner)
     openWindow() = this;
     setObjectName(QStringLiteral("frmCarriers"));
     setWindowTitle(QStringLiteral("Carriers"));
-    resize(720, 320);
+    resize(820, 340);
 
     m_grid->setObjectName(QStringLiteral("grdCarriers"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Carrier"), QStringLiteral("Tracking Address")});

@@ -509,7 +509,8 @@ void SellingView::editSaleCosts()
 }
 
 // A row of its own under Ship Company, its button under the dates' Set
-// buttons; Tab goes from Ship Company to it, then on as it always did.
+// buttons; Tab goes from Ship Company to the box and the button, then where
+// it went from Ship Company before.
 void SellingView::addTracking()
 {
     auto *dates = qobject_cast<QGridLayout *>(Text2->parentWidget()->layout());
