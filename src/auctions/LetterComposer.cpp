@@ -1,4 +1,6 @@
 #include "LetterComposer.h"
+#include "AuctionRowId.h"
+#include "SaleTracking.h"
 #include "WinnerLetter.h"
 #include "core/db/RecordSet.h"
 #include "core/db/RecordSource.h"
@@ -33,7 +35,15 @@ WinnerLetter letterFor(WinnerLetter::Side side, const LetterComposer::Request &r
             raise(ErrorCode::NoCurrentRecord);
         return auction->field(column);
     };
-    return WinnerLetter(side, auctionField, userField, request.total);
+    // The seller's: the number kept for the row's saved ID, as the letter
+    // reads the record, not the boxes.
+    const auto trackingNumber = [auction] {
+        if (!auction)
+            raise(ErrorCode::NoCurrentRecord);
+        const QString id = auctionRowId(auction.get());
+        return id.isEmpty() ? QString() : SaleTracking::read(*auction->database(), id);
+    };
+    return WinnerLetter(side, auctionField, userField, request.total, trackingNumber);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "SellingView.h"
+#include "Carriers.h"
 #include "DatePicker.h"
 #include "LetterComposer.h"
 #include "SaleCostsCompanion.h"
 #include "SaleNetPanel.h"
+#include "TrackingCompanion.h"
 #include "UserLocation.h"
 #include "contacts/ContactRecorder.h"
 #include "core/db/Database.h"
@@ -23,6 +25,7 @@
 #include "studio/ThemeStore.h"
 #include "studio/ui/StudioTab.h"
 
+#include <QCompleter>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -84,6 +87,7 @@ SellingView::SellingView(QWidget *parent)
     bindBoxes();
     showTotalIn(totalL, QStringLiteral("Sold Price"));
     addSaleCosts();
+    addTracking();
     load();
 }
 
@@ -501,6 +505,58 @@ void SellingView::editSaleCosts()
         const QString id = shownAuctionId();
         if (window.exec() == QDialog::Accepted && stillShowsAuction(id))
             m_saleCosts->change(window.costs());
+    });
+}
+
+// A row of its own under Ship Company, its button under the dates' Set
+// buttons; Tab goes from Ship Company to the box and the button, then where
+// it went from Ship Company before.
+void SellingView::addTracking()
+{
+    auto *dates = qobject_cast<QGridLayout *>(Text2->parentWidget()->layout());
+    txtTrackingNumber = box(QStringLiteral("txtTrackingNumber"), Text2->parentWidget());
+    txtTrackingNumber->setAccessibleName(QStringLiteral("Tracking No."));
+    cmdTrack = addButton(QStringLiteral("cmdTrack"), QStringLiteral("Track"),
+                         QStringLiteral("Open the Carrier's Tracking Page"));
+    const int row = dates->rowCount();
+    dates->addWidget(new QLabel(QStringLiteral("Tracking No."), Text2->parentWidget()), row, 0);
+    dates->addWidget(txtTrackingNumber, row, 1);
+    dates->addWidget(cmdTrack, row, 2);
+    setTabOrder(Text2, txtTrackingNumber);
+    setTabOrder(txtTrackingNumber, cmdTrack);
+    offerCarriers();
+
+    datPrimaryRS()->addCompanion(std::make_unique<TrackingCompanion>(datPrimaryRS(), txtTrackingNumber));
+    connect(cmdTrack, &QPushButton::clicked, this, &SellingView::trackShipment);
+}
+
+// Ship Company offers the carriers' names as they are spelled there, so
+// that Track finds the one typed; any other name may still be typed.
+void SellingView::offerCarriers()
+{
+    QStringList names;
+    StepTrap steps;
+    steps.run([&] {
+        for (const Carrier &carrier : Carriers::load(*AppContext::instance().database()))
+            names << carrier.name;
+    });
+    // Without them the box is as it always was.
+    steps.drop();
+    auto *completer = new QCompleter(names, Text2);
+    completer->setObjectName(QStringLiteral("cmpShipCompany"));
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    Text2->setCompleter(completer);
+}
+
+void SellingView::trackShipment()
+{
+    trapped([&] {
+        const TrackingPage page = Carriers::trackingPage(Carriers::load(*AppContext::instance().database()),
+                                                         Text2->text(), txtTrackingNumber->text());
+        if (page.url.isEmpty())
+            showMessage(page.refusal, MsgIcon::Exclamation, MsgButtons::Ok, this);
+        else
+            Platform::instance().shellOpen(page.url, this);
     });
 }
 

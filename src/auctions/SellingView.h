@@ -61,6 +61,10 @@ public:
     // What the sale earns, from the price and shipping as typed and its
     // costs, with the button that opens them.
     SaleNetPanel *fraSaleNet = nullptr;
+    // Beside Ship Company: the sale's tracking number, kept with the row,
+    // and the button that opens the carrier's tracking page for it.
+    QLineEdit *txtTrackingNumber = nullptr;
+    QPushButton *cmdTrack = nullptr;
 
     // The auction site's sell form pieces, read at load.
     QString descriptionToken;
@@ -87,6 +91,9 @@ public:
     ImageUpload *upload() const { return m_upload; }
     // "Costs...": the sale's costs, kept with the row.
     void editSaleCosts();
+    // "Track": the tracking page of the number as typed, at the carrier the
+    // Ship Company box names.
+    void trackShipment();
 
 public Q_SLOTS:
     // Stays open while pictures are being sent: the upload ends with its
@@ -108,6 +115,8 @@ private:
     void showStatus(int panel, const QString &text);
     void addSaleCosts();
     void showSaleNet();
+    void addTracking();
+    void offerCarriers();
 
     StudioTab *m_studio;
     SellFormFetch *m_sellForm;

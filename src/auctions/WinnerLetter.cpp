@@ -6,6 +6,8 @@ namespace gavelry {
 namespace {
 
 const QString Break = QStringLiteral("\r\n");
+// The line after which the seller's letter says how the item was shipped.
+constexpr int ShippingCostLine = 11;
 
 // How many breaks end each line: two leave an empty line after it.
 int breaksAfter(int number)
@@ -27,11 +29,12 @@ QString withSignPlace(const QString &plain)
 
 } // namespace
 
-WinnerLetter::WinnerLetter(Side side, Row auction, Row user, QString total)
+WinnerLetter::WinnerLetter(Side side, Row auction, Row user, QString total, Text trackingNumber)
     : m_side(side)
     , m_auction(std::move(auction))
     , m_user(std::move(user))
     , m_total(std::move(total))
+    , m_trackingNumber(std::move(trackingNumber))
 {
 }
 
@@ -130,7 +133,25 @@ QString WinnerLetter::lineText(int number) const
 
 QString WinnerLetter::line(int number) const
 {
-    return lineText(number) + Break.repeated(breaksAfter(number));
+    QString text = lineText(number) + Break.repeated(breaksAfter(number));
+    if (number == ShippingCostLine && !buyer())
+        text += shippedWith();
+    return text;
+}
+
+// Only when both are known: a letter without them is the letter it always
+// was.
+QString WinnerLetter::shippedWith() const
+{
+    if (!m_trackingNumber)
+        return QString();
+    const QString carrier = auctionText("Ship Company").trimmed();
+    if (carrier.isEmpty())
+        return QString();
+    const QString number = m_trackingNumber().trimmed();
+    if (number.isEmpty())
+        return QString();
+    return QStringLiteral("Shipped with: ") + carrier + QStringLiteral(", tracking number ") + number + Break;
 }
 
 QString WinnerLetter::text() const

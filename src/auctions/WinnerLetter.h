@@ -21,13 +21,19 @@ public:
     // A column of one row by name; throws a RuntimeError when it cannot be
     // read (no current row, no such column).
     using Row = std::function<Value(const QString &column)>;
+    // The sale's tracking number as saved (empty for none); it may throw
+    // as a Row does.
+    using Text = std::function<QString()>;
 
     static constexpr int FirstLine = 1;
     static constexpr int LastLine = 17;
 
     // `auction` is a buying row for the buyer's letter and a selling row for
     // the seller's; `user` is the userinfo row; `total` the total as shown.
-    WinnerLetter(Side side, Row auction, Row user, QString total);
+    // The seller's letter says how the item was shipped, after the shipping
+    // cost, when the row names a carrier (Ship Company) and
+    // `trackingNumber` gives a number.
+    WinnerLetter(Side side, Row auction, Row user, QString total, Text trackingNumber = {});
 
     // Line `number` with the breaks that end it.
     QString line(int number) const;
@@ -44,6 +50,9 @@ public:
 
 private:
     QString lineText(int number) const;
+    // "Shipped with: <carrier>, tracking number <number>" and its break;
+    // empty without either.
+    QString shippedWith() const;
     QString user(const char *column) const;
     QString auctionText(const char *column) const;
     QString auctionNumber(const char *column) const;
@@ -54,6 +63,7 @@ private:
     Row m_auction;
     Row m_user;
     QString m_total;
+    Text m_trackingNumber;
 };
 
 } // namespace gavelry

@@ -4,6 +4,7 @@
 #include "alarms/AlarmHealthWindow.h"
 #include "alarms/CalendarExport.h"
 #include "auctions/BuyingView.h"
+#include "auctions/CarriersWindow.h"
 #include "auctions/NewAuctionOption.h"
 #include "auctions/SellingView.h"
 #include "auctions/UserLocation.h"
@@ -120,6 +121,8 @@ void Commands::buildMenus()
             this, [this] { ThemeEditor::showModeless(m_window); });
     connect(addItem(tools, QStringLiteral("mnuToolsFeeRules"), QStringLiteral("&Fee Rules...")), &QAction::triggered,
             this, [this] { FeeRulesWindow::showModal(m_window); });
+    connect(addItem(tools, QStringLiteral("mnuToolsCarriers"), QStringLiteral("C&arriers...")), &QAction::triggered,
+            this, [this] { CarriersWindow::showModal(m_window); });
 
     QMenu *reports = menu(QStringLiteral("mnuReports"), QStringLiteral("&Reports"));
     connect(addItem(reports, QStringLiteral("mnuReportItemsBought"), QStringLiteral("Items &Bought")),

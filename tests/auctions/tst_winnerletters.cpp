@@ -2,20 +2,22 @@
 // the seller's from the selling view's "Generate Winning Letter".
 //
 // Each case folder under letters/ holds input.txt (the saved auction row,
-// the user's row, what is typed or pressed in the view before the letter,
-// and the composer's expected To, From and Subject) and expected.txt, the
-// letter byte for byte with its CR LF breaks. A case opens the view from the
-// main window as the user does, presses the letter button and reads the
-// composer; the same rows then give the letter through WinnerLetter, which
-// must match the file exactly (the composer's text box keeps lines, not
-// their CR LF).
+// the sale's kept tracking number, the user's row, what is typed or pressed
+// in the view before the letter, and the composer's expected To, From and
+// Subject) and expected.txt, the letter byte for byte with its CR LF
+// breaks. A case opens the view from the main window as the user does,
+// presses the letter button and reads the composer; the same rows then
+// give the letter through WinnerLetter, which must match the file exactly
+// (the composer's text box keeps lines, not their CR LF).
 
 #include "support/MainWindowFixture.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
 #include "support/TestData.h"
 
+#include "auctions/AuctionRowId.h"
 #include "auctions/BuyingView.h"
+#include "auctions/SaleTracking.h"
 #include "auctions/SellingView.h"
 #include "auctions/WinnerLetter.h"
 #include "core/db/Database.h"
@@ -67,6 +69,7 @@ struct LetterCase
     bool pressNew = false;          // new=yes: New before the letter
     bool deleteUserinfo = false;    // userinfo=none
     Parameters row;                 // row.<column>: the saved auction row
+    QString tracking;               // tracking=: the sale's kept number
     Parameters user;                // user.<column>: the userinfo row
     QList<std::pair<QString, QString>> typed; // typed.<box>: not saved
     QString to, from, subject;
@@ -94,6 +97,8 @@ LetterCase readCase(const QString &folder)
             c.deleteUserinfo = raw == u"none";
         else if (key.startsWith(u"row."))
             c.row.emplace_back(key.mid(4), inputValue(raw));
+        else if (key == u"tracking")
+            c.tracking = raw;
         else if (key.startsWith(u"user."))
             c.user.emplace_back(key.mid(5), inputValue(raw));
         else if (key.startsWith(u"typed."))
@@ -215,6 +220,10 @@ private Q_SLOTS:
 
         Fixture f;
         f.saveRow(c.seller ? QStringLiteral("selling") : QStringLiteral("buying"), c.row);
+        for (const auto &[column, value] : c.row) {
+            if (!c.tracking.isEmpty() && column == u"ID")
+                SaleTracking::write(*f.db, value.toText(), c.tracking);
+        }
         if (c.deleteUserinfo)
             f.db->execute(QStringLiteral("DELETE FROM userinfo"));
         f.setUser(c.user);
@@ -239,9 +248,12 @@ private Q_SLOTS:
             // The same rows and total, straight through the letter: CR LF
             // and all.
             if (!c.deleteUserinfo) {
+                const auto auction = list->recordset();
                 const WinnerLetter letter(c.seller ? WinnerLetter::Side::Seller : WinnerLetter::Side::Buyer,
-                                          rowOf(list->recordset()), rowOf(main->dataSource(7)->recordset()),
-                                          view->findChild<QLabel *>(QStringLiteral("totalL"))->text());
+                                          rowOf(auction), rowOf(main->dataSource(7)->recordset()),
+                                          view->findChild<QLabel *>(QStringLiteral("totalL"))->text(), [&] {
+                                              return SaleTracking::read(*f.db, auctionRowId(auction.get()));
+                                          });
                 fromRows = letter.text();
             }
             // Closed without saving what was typed.

@@ -270,7 +270,8 @@ void CommandsTest::menuItems_data()
                                          "Status &Bar [mnuViewStatusBar] checked"};
     QTest::newRow("Tools") << 3 << "&Tools"
                            << QStringList{"&Calculator [mnuViewCalculator]", "C&ontacts [mnuViewContacts]",
-                                          "&Theme Editor [mnuThemeEditor]", "&Fee Rules... [mnuToolsFeeRules]"};
+                                          "&Theme Editor [mnuThemeEditor]", "&Fee Rules... [mnuToolsFeeRules]",
+                                          "C&arriers... [mnuToolsCarriers]"};
     QTest::newRow("Reports") << 4 << "&Reports"
                              << QStringList{"Items &Bought [mnuReportItemsBought]",
                                             "Items &Sold [mnuReportItemsSold]", "Contacts List [mnuReportsBuyers]",
