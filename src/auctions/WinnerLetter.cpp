@@ -1,4 +1,5 @@
 #include "WinnerLetter.h"
+#include "core/errors/RuntimeError.h"
 #include "core/values/DateText.h"
 
 namespace gavelry {
@@ -140,18 +141,23 @@ QString WinnerLetter::line(int number) const
 }
 
 // Only when both are known: a letter without them is the letter it always
-// was.
+// was. A number that cannot be read leaves this line out, never the
+// shipping cost's line it follows.
 QString WinnerLetter::shippedWith() const
 {
     if (!m_trackingNumber)
         return QString();
-    const QString carrier = auctionText("Ship Company").trimmed();
-    if (carrier.isEmpty())
+    try {
+        const QString carrier = auctionText("Ship Company").trimmed();
+        if (carrier.isEmpty())
+            return QString();
+        const QString number = m_trackingNumber().trimmed();
+        if (number.isEmpty())
+            return QString();
+        return QStringLiteral("Shipped with: ") + carrier + QStringLiteral(", tracking number ") + number + Break;
+    } catch (const RuntimeError &) {
         return QString();
-    const QString number = m_trackingNumber().trimmed();
-    if (number.isEmpty())
-        return QString();
-    return QStringLiteral("Shipped with: ") + carrier + QStringLiteral(", tracking number ") + number + Break;
+    }
 }
 
 QString WinnerLetter::text() const

@@ -338,6 +338,23 @@ private Q_SLOTS:
                               "Please Send Payment to: ", "", "1 Way Flat 2", "Leeds,WY", "82001", "", "Thank You."}));
     }
 
+    // A tracking number that cannot be read leaves out the shipping line
+    // only, never the shipping cost it follows.
+    void unreadableTrackingNumberKeepsTheShippingCost()
+    {
+        const auto auction = [](const QString &column) {
+            if (column == u"Ship Company")
+                return Value(QStringLiteral("UPS"));
+            if (column == u"Shipping Cost")
+                return Value(Money::fromDouble(3.5));
+            return Value(QString());
+        };
+        const auto user = [](const QString &) { return Value(QString()); };
+        const WinnerLetter letter(WinnerLetter::Side::Seller, auction, user, QStringLiteral("9"),
+                                  []() -> QString { raise(ErrorCode::NoCurrentRecord); });
+        QCOMPARE(letter.line(11), QStringLiteral("Shipping Cost: $ 3.5\r\n"));
+    }
+
     // The buyer's letter stops at the first failure: the engine's error is
     // shown and the composer is not.
     void buyerLetterStopsAtTheFirstFailure()
