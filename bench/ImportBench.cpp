@@ -53,7 +53,8 @@ std::shared_ptr<Database> openKeyed(const QString &path, const QString &password
 // Our import of the file into a new delivered database emptied of its
 // buying rows: reading the file, opening (and keying) the database,
 // checking and writing. Milliseconds.
-double ourImport(const QString &csv, const QString &dbPath, const QString &password, qint64 *rows)
+double ourImport(const QString &csv, const QString &dbPath, const QString &password, qint64 *rows,
+                 double *previewMs, double *checkMs = nullptr)
 {
     QFile::remove(dbPath);
     DeliveredDatabase::create(dbPath, password);
@@ -64,12 +65,24 @@ double ourImport(const QString &csv, const QString &dbPath, const QString &passw
     if (!file.open(QIODevice::ReadOnly))
         raise(ErrorCode::FileNotFound, csv);
     const QByteArray bytes = file.readAll();
-    auto db = openKeyed(dbPath, password);
+    auto db = Importer::openConnection(dbPath, password, true);
     ImportPlan plan;
     plan.table = QStringLiteral("buying");
+    plan.duplicates = Duplicates::KeepBoth; // the generated IDs repeat now and then
     const ImportPreview preview = Importer::preview(bytes, plan, db->tableColumns(plan.table));
     plan.targets = preview.targets;
     plan.formats = preview.formats;
+    *previewMs = double(timer.nsecsElapsed()) / 1e6;
+    if (checkMs) {
+        // Every row read and checked, nothing written: what the writing
+        // adds is the rest.
+        QElapsedTimer check;
+        check.start();
+        Importer::run(db, bytes, plan, false);
+        *checkMs = double(check.nsecsElapsed()) / 1e6;
+        timer.start();
+        Importer::preview(bytes, plan, db->tableColumns(plan.table));
+    }
     const ImportResult result = Importer::run(db, bytes, plan, true);
     db.reset();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
@@ -136,22 +149,28 @@ int runImport(const QString &folder, int reps)
         withIndexes += row.at(1).toText() + QStringLiteral(";\n");
     }
 
-    std::vector<double> ours, bare, indexed;
+    std::vector<double> ours, previews, bare, indexed;
     const QString ourDb = work.filePath(QStringLiteral("ours.mdb"));
     const QString shellDb = work.filePath(QStringLiteral("shell.db"));
     qint64 rows = 0;
     for (int i = 0; i <= reps; ++i) {
-        const double a = ourImport(csv, ourDb, password, &rows);
+        double preview = 0;
+        const double a = ourImport(csv, ourDb, password, &rows, &preview);
         const double b = shellImport(shell, csv, shellDb, password, table);
         const double c = shellImport(shell, csv, shellDb, password, withIndexes);
         if (i == 0)
             continue; // the warm-up
         ours.push_back(a);
+        previews.push_back(preview);
         bare.push_back(b);
         indexed.push_back(c);
     }
-    out() << "import_rows " << rows << Qt::endl;
+    double check = 0;
+    double preview = 0;
+    ourImport(csv, ourDb, password, &rows, &preview, &check);
+    out() << "import_rows " << rows << " import_ours_check_only_ms " << QString::number(check, 'f', 1) << Qt::endl;
     print(QStringLiteral("import_ours_ms"), ours);
+    print(QStringLiteral("import_ours_preview_part_ms"), previews);
     print(QStringLiteral("import_shell_bare_ms"), bare);
     print(QStringLiteral("import_shell_indexed_ms"), indexed);
     out() << "import_ratio_bare " << QString::number(median(ours) / median(bare), 'f', 2) << " import_ratio_indexed "

@@ -117,6 +117,23 @@ qsizetype currencyAt(QStringView t, bool atStart)
     return 3;
 }
 
+// Digits, a date separator, digits, the same separator, digits.
+bool looksLikeDate(QStringView text)
+{
+    qsizetype pos = 0;
+    int part = 0;
+    if (readNumber(text, pos, part) == 0 || pos >= text.size())
+        return false;
+    const QChar separator = text[pos];
+    if (separator != u'.' && separator != u'/' && separator != u'-')
+        return false;
+    ++pos;
+    if (readNumber(text, pos, part) == 0 || pos >= text.size() || text[pos] != separator)
+        return false;
+    ++pos;
+    return readNumber(text, pos, part) > 0;
+}
+
 } // namespace
 
 std::optional<DateText::WallClock> FieldFormat::parseDate(QStringView input, DateOrder order)
@@ -251,12 +268,15 @@ void FormatGuess::add(QStringView text)
     if (m_dayFirstFits || m_monthFirstFits) {
         const bool dayFirst = FieldFormat::parseDate(text, DateOrder::DayMonthYear).has_value();
         const bool monthFirst = FieldFormat::parseDate(text, DateOrder::MonthDayYear).has_value();
-        if (dayFirst || monthFirst) {
-            m_dayFirstFits = m_dayFirstFits && dayFirst;
-            m_monthFirstFits = m_monthFirstFits && monthFirst;
-            if ((text.size() > 2 && text[2] == u'.') || (text.size() > 1 && text[1] == u'.'))
-                m_sawDots = true;
-        }
+        // A value that is no date at all says the column holds none: no
+        // later value needs trying. One written as a date that no order
+        // makes a real one (31.02.2026) is a slip the check will refuse;
+        // it says nothing about the order.
+        const bool dateShaped = dayFirst || monthFirst || looksLikeDate(text);
+        m_dayFirstFits = m_dayFirstFits && dateShaped && (dayFirst || !monthFirst);
+        m_monthFirstFits = m_monthFirstFits && dateShaped && (monthFirst || !dayFirst);
+        if ((text.size() > 2 && text[2] == u'.') || (text.size() > 1 && text[1] == u'.'))
+            m_sawDots = true;
     }
     if (m_pointFits && !FieldFormat::parseAmount(text, DecimalMark::Point))
         m_pointFits = false;

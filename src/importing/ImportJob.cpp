@@ -102,13 +102,7 @@ void ImportJob::run(QByteArray bytes, ImportPlan plan, bool write)
             return wanted(generation);
         };
         try {
-            Database::OpenOptions options;
-            options.password = m_password;
-            options.readOnly = !write;
-            auto database = Database::open(m_path, options);
-            // Another window may be saving a row at the moment the write
-            // lock is asked for: wait for it rather than fail.
-            database->setBusyTimeout(10000);
+            auto database = Importer::openConnection(m_path, m_password, write);
             ImportResult result = Importer::run(database, bytes, plan, write, progress);
             // The connection is closed on the thread that used it.
             database.reset();

@@ -177,6 +177,46 @@ private:
     std::unique_ptr<PreparedStatement> m_update;
 };
 
+qint64 tableRows(Database &database, const QString &table)
+{
+    return database
+        .openRecordSet(QStringLiteral("SELECT count(*) FROM %1").arg(SqlText::quoteName(table)),
+                       RecordSetType::Snapshot)
+        ->field(0)
+        .toInt64();
+}
+
+// The indexes of a table dropped inside the import's transaction and made
+// again, as they were declared, before it commits: SQLite builds an index
+// over rows already there by sorting them, many times faster than it
+// keeps one up to date row by row. A rollback brings them back with the
+// rows.
+class IndexesSetAside
+{
+public:
+    IndexesSetAside(Database &database, const QString &table)
+        : m_database(database)
+    {
+        const auto rs = database.openRecordSet(
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = :t "
+                           "AND sql IS NOT NULL"),
+            RecordSetType::Snapshot, {{QStringLiteral("t"), Value(table)}});
+        for (const QVector<Value> &row : rs->getRows()) {
+            database.execute(QStringLiteral("DROP INDEX %1").arg(SqlText::quoteName(row.at(0).toText())));
+            m_sql << row.at(1).toText();
+        }
+    }
+    void restore()
+    {
+        for (const QString &sql : std::as_const(m_sql))
+            m_database.execute(sql);
+    }
+
+private:
+    Database &m_database;
+    QStringList m_sql;
+};
+
 QSet<QString> keysInTable(Database &database, const QString &table, const QString &key)
 {
     QSet<QString> keys;
@@ -194,6 +234,22 @@ void Importer::setBeforeRowForTests(std::function<void(qint64)> hook)
 {
     const std::lock_guard lock(hookMutex);
     rowHook() = std::move(hook);
+}
+
+std::shared_ptr<Database> Importer::openConnection(const QString &path, const QString &password, bool write)
+{
+    Database::OpenOptions options;
+    options.password = password;
+    options.readOnly = !write;
+    auto database = Database::open(path, options);
+    // Another window may be saving a row at the moment the write lock is
+    // asked for: wait for it rather than fail.
+    database->setBusyTimeout(10000);
+    // With the default cache every row's index entries would send pages of
+    // the indexes out and read (and decrypt) them again: a hundred thousand
+    // rows took several times as long.
+    database->execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    return database;
 }
 
 QString ImportPlan::keyColumn(const QString &table)
@@ -298,8 +354,14 @@ ImportResult Importer::run(const std::shared_ptr<Database> &database, QByteArray
     ImportResult result;
     std::unique_ptr<Transaction> transaction;
     std::unique_ptr<RowWriter> writer;
+    std::unique_ptr<IndexesSetAside> indexes;
     if (write) {
         transaction = std::make_unique<Transaction>(database);
+        // Updates find their rows through the indexes; plain inserts into
+        // a table that holds fewer rows than the file go faster with the
+        // indexes made anew after them.
+        if (plan.duplicates != Duplicates::Update && tableRows(*database, plan.table) < text.count(u'\n'))
+            indexes = std::make_unique<IndexesSetAside>(*database, plan.table);
         writer = std::make_unique<RowWriter>(database, plan.table, targetNames, watchKeys ? key : QString());
     }
     // Read inside the transaction: nobody adds a key between the check and
@@ -361,6 +423,9 @@ ImportResult Importer::run(const std::shared_ptr<Database> &database, QByteArray
     if (result.headings.isEmpty())
         result.headings = numberedHeadings(plan.targets.size());
     if (transaction) {
+        writer.reset();
+        if (indexes)
+            indexes->restore();
         transaction->commit();
         result.written = true;
     }

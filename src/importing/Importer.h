@@ -38,6 +38,12 @@ public:
     static ImportResult run(const std::shared_ptr<Database> &database, QByteArrayView bytes, const ImportPlan &plan,
                             bool write, const Progress &progress = {});
 
+    // A connection of its own to the database file for an import: keyed
+    // with the password, waiting a while for another writer rather than
+    // failing, and with a page cache large enough to hold the table's
+    // indexes while many rows go into them.
+    static std::shared_ptr<Database> openConnection(const QString &path, const QString &password, bool write);
+
     // The refused rows as a CSV file: the file's own columns and a
     // "Reason" column.
     static QByteArray refusedFile(const ImportResult &result);

@@ -58,6 +58,19 @@ qint64 rowCount(Database &db, const QString &table)
         .toInt64();
 }
 
+// The table's indexes as declared: an import that sets them aside while it
+// writes puts every one back, whether it commits or not.
+QString indexSql(Database &db, const QString &table)
+{
+    return db
+        .openRecordSet(QStringLiteral("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master "
+                                      "WHERE type = 'index' AND tbl_name = '%1' ORDER BY name)")
+                           .arg(table),
+                       RecordSetType::Snapshot)
+        ->field(0)
+        .displayText();
+}
+
 QByteArray exported(const std::shared_ptr<Database> &db, const QString &table, const QString &path)
 {
     TableExport exporter(db, table, path);
@@ -363,6 +376,8 @@ private Q_SLOTS:
         TestAppFolder folder;
         auto db = folder.openAsApplication();
         const qint64 before = rowCount(*db, QStringLiteral("buying"));
+        const QString indexes = indexSql(*db, QStringLiteral("buying"));
+        QVERIFY(indexes.contains(QStringLiteral("buying_id")));
         QByteArray file("ID,Item\n");
         for (int i = 0; i < 1000; ++i)
             file += QByteArray::number(i) + ",Thing\n";
@@ -397,6 +412,7 @@ private Q_SLOTS:
         QCOMPARE(imported.size(), 0);
         QCOMPARE(failed.size(), 0);
         QCOMPARE(rowCount(*db, QStringLiteral("buying")), before);
+        QCOMPARE(indexSql(*db, QStringLiteral("buying")), indexes);
         insertRow(*db, QStringLiteral("buying"), {{QStringLiteral("ID"), Value("after")}});
         QCOMPARE(rowCount(*db, QStringLiteral("buying")), before + 1);
     }
@@ -451,6 +467,7 @@ private:
         TestAppFolder target;
         auto empty = target.openAsApplication();
         empty->execute(QStringLiteral("DELETE FROM [%1]").arg(table));
+        const QString indexes = indexSql(*empty, table);
         const ImportPlan plan = guessedPlan(*empty, first, table);
         QCOMPARE(plan.delimiter, u',');
         QVERIFY2(!plan.targets.contains(-1), qPrintable(QString::number(plan.targets.indexOf(-1))));
@@ -458,6 +475,12 @@ private:
         QCOMPARE(result.refused.size(), 0);
         QCOMPARE(result.imported, awkward.size());
         QCOMPARE(exported(empty, table, out.filePath(QStringLiteral("second.csv"))), first);
+        QCOMPARE(indexSql(*empty, table), indexes);
+        // The same file could stand for other texts: the rows themselves
+        // are compared as well.
+        const QString password = QString::fromLatin1(TestAppFolder::Password);
+        QCOMPARE(test::tableDigest(target.databasePath(), table, password),
+                 test::tableDigest(source.databasePath(), table, password));
     }
 };
 
