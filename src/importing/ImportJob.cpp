@@ -57,19 +57,25 @@ void ImportJob::start(std::function<void()> work)
     m_thread = std::thread(std::move(work));
 }
 
+// Passes the work's progress on in whole percents, and tells it to stop
+// once it is no longer wanted.
+Importer::Progress ImportJob::progressOf(int generation)
+{
+    return [this, generation, shown = -1](qint64 done, qint64 total) mutable {
+        const int percent = total > 0 ? int(done * 100 / total) : 100;
+        if (percent != shown) {
+            shown = percent;
+            deliver(generation, [this, percent] { Q_EMIT progressed(percent); });
+        }
+        return wanted(generation);
+    };
+}
+
 void ImportJob::preview(QByteArray bytes, ImportPlan plan, QVector<Column> columns)
 {
     start([this, generation = m_generation + 1, bytes = std::move(bytes), plan = std::move(plan),
            columns = std::move(columns)] {
-        int shown = -1;
-        const auto progress = [&](qint64 done, qint64 total) {
-            const int percent = total > 0 ? int(done * 100 / total) : 100;
-            if (percent != shown) {
-                shown = percent;
-                deliver(generation, [this, percent] { Q_EMIT progressed(percent); });
-            }
-            return wanted(generation);
-        };
+        const Importer::Progress progress = progressOf(generation);
         ImportPreview preview = Importer::preview(bytes, plan, columns, progress);
         if (wanted(generation))
             deliver(generation, [this, preview = std::move(preview)] {
@@ -92,15 +98,7 @@ void ImportJob::import(QByteArray bytes, ImportPlan plan)
 void ImportJob::run(QByteArray bytes, ImportPlan plan, bool write)
 {
     start([this, generation = m_generation + 1, bytes = std::move(bytes), plan = std::move(plan), write] {
-        int shown = -1;
-        const auto progress = [&](qint64 done, qint64 total) {
-            const int percent = total > 0 ? int(done * 100 / total) : 100;
-            if (percent != shown) {
-                shown = percent;
-                deliver(generation, [this, percent] { Q_EMIT progressed(percent); });
-            }
-            return wanted(generation);
-        };
+        const Importer::Progress progress = progressOf(generation);
         try {
             auto database = Importer::openConnection(m_path, m_password, write);
             ImportResult result = Importer::run(database, bytes, plan, write, progress);

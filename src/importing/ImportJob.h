@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportPlan.h"
+#include "Importer.h"
 
 #include "core/errors/RuntimeError.h"
 
@@ -50,6 +51,7 @@ Q_SIGNALS:
 private:
     void start(std::function<void()> work);
     void run(QByteArray bytes, ImportPlan plan, bool write);
+    Importer::Progress progressOf(int generation);
     void stop();
     // Hands a signal to the owner's thread, unless the work was cancelled
     // meanwhile.

@@ -36,7 +36,7 @@ std::function<void(qint64)> beforeRowHook()
 
 QString decoded(QByteArrayView bytes, const ImportPlan &plan, TextEncoding *used = nullptr)
 {
-    const TextEncoding encoding = plan.encoding.value_or(FileText::detect(bytes));
+    const TextEncoding encoding = plan.encoding ? *plan.encoding : FileText::detect(bytes);
     if (used)
         *used = encoding;
     return FileText::decode(bytes, encoding);
