@@ -42,6 +42,9 @@
 //   gavelry-bench view FOLDER REPS
 //       Starts up, then times REPS openings of the buying view from the
 //       buying list, from the call until the view is shown and painted.
+//   gavelry-bench import FOLDER REPS
+//       Our CSV import of 100,000 exported buying rows into an empty
+//       database against the sqlcipher shell's .import (ImportBench.h).
 //   gavelry-bench backup FOLDER REPS
 //       Times REPS backups of the folder's database (copy, then check), each
 //       after a one-row change so that none is skipped.
@@ -76,6 +79,7 @@
 // otherwise; the per-user settings go into FOLDER/settings.
 
 #include "DataGenerator.h"
+#include "ImportBench.h"
 #include "alarms/AlarmMonitor.h"
 
 #include "core/backup/BackupJob.h"
@@ -1068,6 +1072,10 @@ int main(int argc, char *argv[])
         if (mode == u"blocks") {
             QCoreApplication app(argc, argv);
             return runBlocks(folder, qMax(1, number));
+        }
+        if (mode == u"import") {
+            QCoreApplication app(argc, argv);
+            return bench::runImport(folder, qMax(1, number));
         }
         if (mode == u"backup") {
             QCoreApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include "auctions/SellingView.h"
 #include "auctions/UserLocation.h"
 #include "backup/ExportWindow.h"
+#include "importing/ImportWindow.h"
 #include "backup/RestoreBackupWindow.h"
 #include "calculator/Calculator.h"
 #include "contacts/ContactsWindow.h"
@@ -68,6 +69,15 @@ void Commands::buildMenus()
             &Commands::newBuyerAuction);
     connect(addItem(file, QStringLiteral("mnuFileExport"), QStringLiteral("&Export...")), &QAction::triggered, this,
             [this] { ExportWindow::showModal(m_window); });
+    connect(addItem(file, QStringLiteral("mnuFileImport"), QStringLiteral("&Import...")), &QAction::triggered, this,
+            [this] {
+                trapped([&] {
+                    ImportWindow::showModal(m_window, [window = QPointer<MainWindow>(m_window)] {
+                        if (window)
+                            window->requeryLists();
+                    });
+                });
+            });
     connect(addItem(file, QStringLiteral("mnuFileExportCalendar"), QStringLiteral("Export &Calendar...")),
             &QAction::triggered, this, [this] { trapped([&] { CalendarExport::exportToChosenFile(m_window); }); });
     connect(addItem(file, QStringLiteral("mnuFileRestore"), QStringLiteral("&Restore Backup...")), &QAction::triggered,

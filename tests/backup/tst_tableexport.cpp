@@ -9,6 +9,7 @@
 #include "backup/TableExport.h"
 #include "core/db/Database.h"
 #include "core/errors/RuntimeError.h"
+#include "core/values/CsvRecord.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -83,6 +84,26 @@ private Q_SLOTS:
         QTest::newRow("sign inside text") << Value(QStringLiteral("a=b+c-d@e")) << QByteArray("a=b+c-d@e\r\n");
         QTest::newRow("negative money") << Value(*Money::parse(QStringLiteral("-12.50"))) << QByteArray("-12.5\r\n");
         QTest::newRow("negative double") << Value(-0.25) << QByteArray("-0.25\r\n");
+        // A text that already starts with an apostrophe before a formula
+        // sign gets one more, so it cannot be taken for the formula itself.
+        QTest::newRow("apostrophe before =") << Value(QStringLiteral("'=1+1")) << QByteArray("''=1+1\r\n");
+        QTest::newRow("apostrophes before -") << Value(QStringLiteral("''-5")) << QByteArray("'''-5\r\n");
+        QTest::newRow("apostrophe before text") << Value(QStringLiteral("'tis")) << QByteArray("'tis\r\n");
+    }
+
+    // Every text comes back from its field as it was, so an import can
+    // undo what the export wrote.
+    void textsReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"", "Lamp", "=1+1", "'=1+1", "''=1+1", "'", "''", "'tis", "-", "'-", "@", "\t", "\r=x",
+                                 "a=b", "' =x"})
+            QTest::newRow(text) << QString::fromUtf8(text);
+    }
+    void textsReadBack()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(CsvRecord::untext(CsvRecord::text(text)), text);
     }
 
     void fields()

@@ -257,7 +257,8 @@ void CommandsTest::menuItems_data()
 
     QTest::newRow("File") << 0 << "&File"
                           << QStringList{"&New > (&Seller [mnuNewSeller], &Buyer [mnuNewBuyer])",
-                                         "&Export... [mnuFileExport]", "Export &Calendar... [mnuFileExportCalendar]",
+                                         "&Export... [mnuFileExport]", "&Import... [mnuFileImport]",
+                                         "Export &Calendar... [mnuFileExportCalendar]",
                                          "&Restore Backup... [mnuFileRestore]", "-",
                                          "E&xit [mnuFileExit]"};
     QTest::newRow("Edit") << 1 << "&Edit"

@@ -16,8 +16,14 @@ QByteArray line(const QStringList &fields);
 // seller and buyer texts are often typed by other people: such a text is
 // written behind an apostrophe, which spreadsheets read as "text follows".
 // Numbers, amounts and dates are not passed through here, so a negative
-// amount stays a number.
+// amount stays a number. A text that itself starts with apostrophes before
+// such a character gets one more, so that every written field reads back
+// as one text only.
 QString text(const QString &text);
+
+// The text a field written by text() stands for: one leading apostrophe
+// taken off where text() put it, anything else as it is.
+QString untext(const QString &field);
 
 // What a CSV file starts with so that spreadsheets read it as UTF-8.
 inline constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
