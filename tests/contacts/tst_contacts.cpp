@@ -1,6 +1,7 @@
 // frmContacts and frmContactDetail: the list opened from the main window's
 // menu, its toolbar commands, the two modes of the detail window and what
-// they store, and the mail command's hand-over to the composer.
+// they store, the open balance the detail shows, and the mail command's
+// hand-over to the composer.
 //
 // Windows are driven by objectName on the delivered database of a fresh
 // application folder, with recorded message boxes.

@@ -1,7 +1,8 @@
 // Form2, the mail composer: Send's checks and the state they leave, the
 // message as a real mail server received it, the endings "Mail Sent!" and
 // "Error sending mail: ", a Send while one runs, closing mid-send, the
-// clipboard and Done.
+// clipboard and Done, and the files a letter carries: named in the window,
+// arriving whole, limited in size, gone with the letter.
 //
 // The composer runs on the delivered database of a fresh application
 // folder, with recorded message boxes and a fixed clock.

@@ -1,7 +1,8 @@
 // The SMTP client against a real mail server on a loopback port: the bytes
-// that arrive, the envelope, the STARTTLS and SSL/TLS paths with sign-in,
-// and how every kind of failure ends (error recorded and reported before
-// the disconnected state, with the server's own reason).
+// that arrive (with files, as a mail parser reads them too), the envelope,
+// the STARTTLS and SSL/TLS paths with sign-in, and how every kind of
+// failure ends (error recorded and reported before the disconnected state,
+// with the server's own reason).
 
 #include "support/Loopback.h"
 #include "support/MailReader.h"
