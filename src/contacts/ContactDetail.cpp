@@ -1,7 +1,9 @@
 #include "ContactDetail.h"
 #include "ContactBook.h"
+#include "OpenBalance.h"
 #include "core/errors/ErrorTrap.h"
 #include "core/platform/Platform.h"
+#include "core/settings/AppContext.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -47,6 +49,11 @@ void ContactDetail::buildBoxes()
         ++line;
     }
     static_cast<QVBoxLayout *>(layout())->addLayout(grid);
+
+    lblOpenBalance = new QLabel(this);
+    lblOpenBalance->setObjectName(QStringLiteral("lblOpenBalance"));
+    lblOpenBalance->hide();
+    layout()->addWidget(lblOpenBalance);
 }
 
 void ContactDetail::buildButtons()
@@ -82,6 +89,18 @@ void ContactDetail::fill(const QStringList &texts)
     const QList<QLineEdit *> all = boxes();
     for (int i = 0; i < all.size(); ++i)
         all[i]->setText(texts.value(i));
+    showOpenBalance(texts.value(0), texts.value(1));
+}
+
+// A balance that cannot be read is reported; the contact can still be
+// edited.
+void ContactDetail::showOpenBalance(const QString &name, const QString &email)
+{
+    lblOpenBalance->hide();
+    trapped([&] {
+        lblOpenBalance->setText(OpenBalance::of(*AppContext::instance().database(), name, email).text());
+        lblOpenBalance->show();
+    });
 }
 
 QStringList ContactDetail::texts() const

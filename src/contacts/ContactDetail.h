@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -20,7 +21,8 @@ public:
 
     // The boxes in the column order of the list.
     QList<QLineEdit *> boxes() const;
-    // Puts texts[0..8] into the boxes, in that order.
+    // Puts texts[0..8] into the boxes, in that order, and shows what the
+    // contact owes on invoices (OpenBalance), read now.
     void fill(const QStringList &texts);
     QStringList texts() const;
 
@@ -38,10 +40,13 @@ public:
     QPushButton *cmdAdd = nullptr;
     QPushButton *cmdUpdate = nullptr;
     QPushButton *cmdClose = nullptr;
+    // Hidden until a contact is filled in: a new one owes nothing.
+    QLabel *lblOpenBalance = nullptr;
 
 private:
     void buildBoxes();
     void buildButtons();
+    void showOpenBalance(const QString &name, const QString &email);
     void addClicked();
     void updateClicked();
 };

@@ -56,6 +56,37 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
     return b;
 }
 
+// "812 bytes", "34 KB", "12.5 MB", "10 MB": rounded up, so that a file
+// over a limit never reads as the limit.
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 Kilo = 1024;
+    constexpr qint64 Mega = Kilo * Kilo;
+    if (bytes < Kilo)
+        return QStringLiteral("%1 bytes").arg(bytes);
+    if (bytes < Mega)
+        return QStringLiteral("%1 KB").arg((bytes + Kilo - 1) / Kilo);
+    const qint64 tenths = (bytes * 10 + Mega - 1) / Mega;
+    return (tenths % 10 == 0 ? QString::number(tenths / 10) : QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10))
+        + QStringLiteral(" MB");
+}
+
+qint64 totalBytes(const MailAttachments &attachments)
+{
+    qint64 total = 0;
+    for (const MailAttachment &file : attachments)
+        total += file.data.size();
+    return total;
+}
+
+QStringList fileNames(const MailAttachments &attachments)
+{
+    QStringList names;
+    for (const MailAttachment &file : attachments)
+        names.append(file.fileName);
+    return names;
+}
+
 } // namespace
 
 MailComposer::MailComposer(QWidget *parent)
@@ -78,6 +109,12 @@ void MailComposer::buildLayout()
     toTB = addressBox(grid, 0, QStringLiteral("toTB"), QStringLiteral("To: "), this);
     fromTB = addressBox(grid, 1, QStringLiteral("fromTB"), QStringLiteral("From:"), this);
     subjectTB = addressBox(grid, 2, QStringLiteral("subjectTB"), QStringLiteral("Subject:"), this);
+
+    // Shown only while the letter carries files.
+    m_attachmentsLabel = new QLabel(this);
+    m_attachmentsLabel->setObjectName(QStringLiteral("lblAttachments"));
+    m_attachmentsLabel->setWordWrap(true);
+    m_attachmentsLabel->hide();
 
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
@@ -102,6 +139,7 @@ void MailComposer::buildLayout()
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
+    layout->addWidget(m_attachmentsLabel);
     layout->addWidget(Text1, 1);
     layout->addLayout(buttons);
     layout->addWidget(m_status);
@@ -127,6 +165,8 @@ MailComposer *MailComposer::instance(QWidget *owner)
 {
     if (!current())
         current() = new MailComposer(owner);
+    else
+        current()->setAttachments({});
     return current();
 }
 
@@ -186,12 +226,31 @@ bool MailComposer::checkBeforeSending()
             return false;
         }
     }
-    return true;
+    return checkAttachmentSize();
+}
+
+bool MailComposer::checkAttachmentSize()
+{
+    const qint64 total = totalBytes(m_attachments);
+    if (total <= MaxAttachmentBytes)
+        return true;
+    setSending(false);
+    showMessage(QStringLiteral("The attachments (%1) come to %2, more than the %3 a letter may carry. "
+                               "Nothing was sent.")
+                    .arg(fileNames(m_attachments).join(QStringLiteral(", ")), sizeText(total),
+                         sizeText(MaxAttachmentBytes)),
+                MsgIcon::Critical, MsgButtons::Ok, this);
+    return false;
 }
 
 void MailComposer::setAttachments(const MailAttachments &attachments)
 {
     m_attachments = attachments;
+    QStringList shown;
+    for (const MailAttachment &file : attachments)
+        shown.append(QStringLiteral("%1 (%2)").arg(file.fileName, sizeText(file.data.size())));
+    m_attachmentsLabel->setText(QStringLiteral("Attached: ") + shown.join(QStringLiteral(", ")));
+    m_attachmentsLabel->setVisible(!attachments.isEmpty());
 }
 
 void MailComposer::startSending()
@@ -203,7 +262,7 @@ void MailComposer::startSending()
     MailHeaderList &headers = m_smtp->headerList();
     const QString body =
         PlainTextLetter::compose(headers, toTB->text(), fromTB->text(), subjectTB->text(), Text1->toPlainText());
-    m_smtp->send(headers, body);
+    m_smtp->send(headers, body, m_attachments);
 }
 
 void MailComposer::setSending(bool sending)

@@ -37,11 +37,17 @@ public:
     static QString messageId(const QString &from);
     static QString contentLength(const QString &body);
 
-    // Files sent with the letter (an invoice's PDF). They belong to this
-    // filling of the window: closing it drops them, so that the next letter
-    // put into it carries none.
+    // Files sent with the letter (an invoice's PDF), named under the text
+    // (lblAttachments). They belong to this filling of the window: closing
+    // it drops them, and so does instance() handing the open window to the
+    // next letter, so that the next letter put into it carries none.
     void setAttachments(const MailAttachments &attachments);
     const MailAttachments &attachments() const { return m_attachments; }
+
+    // More than this in all is refused at Send with a message: many
+    // servers take no more, and the base64 of the message is a third
+    // larger.
+    static constexpr qint64 MaxAttachmentBytes = 10 * 1024 * 1024;
 
     void send();
     void copyToClipboard();
@@ -50,6 +56,7 @@ private:
     explicit MailComposer(QWidget *parent);
     void buildLayout();
     bool checkBeforeSending();
+    bool checkAttachmentSize();
     void startSending();
     void setSending(bool sending);
     void onStateChanged(int state);
@@ -58,6 +65,7 @@ private:
     QPushButton *m_cmdSend = nullptr;
     QStatusBar *m_status = nullptr;
     QLabel *m_statusPanel = nullptr;
+    QLabel *m_attachmentsLabel = nullptr;
     SmtpClient *m_smtp = nullptr;
     bool m_sending = false;
     MailAttachments m_attachments;

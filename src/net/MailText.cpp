@@ -1,6 +1,8 @@
 #include "MailText.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace gavelry::MailText {
 
@@ -30,6 +32,170 @@ QByteArray wireMessage(const MailHeaderList &headers, const QString &body)
         message += h.name.toUtf8() + ": " + h.value.toUtf8() + "\r\n";
     message += "\r\n";
     message += withCrLf(body).toUtf8();
+    return message;
+}
+
+namespace {
+
+// The text as UTF-8 encoded words, each of at most `maxBytes` bytes of
+// UTF-8, never splitting a character.
+QStringList encodedWordList(const QString &text, qsizetype maxBytes)
+{
+    QStringList words;
+    QByteArray chunk;
+    const auto word = [&] { return QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(chunk.toBase64()) + QStringLiteral("?="); };
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray character = text.mid(i, length).toUtf8();
+        if (chunk.size() + character.size() > maxBytes) {
+            words.append(word());
+            chunk.clear();
+        }
+        chunk += character;
+        i += length;
+    }
+    words.append(word());
+    return words;
+}
+
+QByteArray headerLine(const QString &name, const QString &value)
+{
+    return name.toUtf8() + ": " + value.toUtf8() + "\r\n";
+}
+
+// The headers that say what the body is go with the body into its part;
+// the rest stay with the message.
+bool describesBody(const QString &name)
+{
+    return name.compare(u"Content-Type", Qt::CaseInsensitive) == 0
+        || name.compare(u"Content-Transfer-Encoding", Qt::CaseInsensitive) == 0;
+}
+
+bool leftOutOfMixed(const QString &name)
+{
+    return name.compare(u"Content-Length", Qt::CaseInsensitive) == 0
+        || name.compare(u"MIME-Version", Qt::CaseInsensitive) == 0;
+}
+
+// "=_" never occurs in base64 or quoted-printable, and the hash of the
+// text could stand in it only if the text held its own hash: the boundary
+// occurs in no part. The same letter gets the same boundary.
+QByteArray boundaryFor(const QByteArray &text)
+{
+    return "=_Gavelry_" + QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex();
+}
+
+// Base64 in lines of 76 characters, CR LF between them.
+QByteArray base64Lines(const QByteArray &data)
+{
+    const QByteArray encoded = data.toBase64();
+    QByteArray out;
+    out.reserve(encoded.size() + encoded.size() / 76 * 2);
+    for (qsizetype i = 0; i < encoded.size(); i += 76) {
+        if (i > 0)
+            out += "\r\n";
+        out += encoded.mid(i, 76);
+    }
+    return out;
+}
+
+// A control character (a line break above all) would end the header the
+// name stands in.
+QString headerSafeName(const QString &fileName)
+{
+    QString name = fileName;
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = u'_';
+    }
+    return name;
+}
+
+QByteArray quotedString(const QString &ascii)
+{
+    QByteArray out = ascii.toLatin1();
+    out.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + out + '"';
+}
+
+// RFC 2231: filename*=UTF-8''caf%C3%A9.pdf, in numbered pieces of at most
+// 54 characters on lines of their own when longer (within 78 with
+// " filename*0*=UTF-8''" and ";"), never splitting a "%XX".
+QByteArray extendedParameter(const QByteArray &attribute, const QString &value)
+{
+    const QByteArray encoded = value.toUtf8().toPercentEncoding();
+    constexpr qsizetype Piece = 54;
+    if (encoded.size() <= Piece)
+        return attribute + "*=UTF-8''" + encoded;
+    QList<QByteArray> pieces;
+    for (qsizetype i = 0; i < encoded.size();) {
+        qsizetype end = qMin(i + Piece, encoded.size());
+        for (qsizetype back = end - 1; back >= end - 2 && back > i; --back) {
+            if (encoded[back] == '%')
+                end = back;
+        }
+        pieces.append(encoded.mid(i, end - i));
+        i = end;
+    }
+    QByteArray out;
+    for (qsizetype n = 0; n < pieces.size(); ++n) {
+        if (n > 0)
+            out += ";\r\n ";
+        out += attribute + '*' + QByteArray::number(n) + "*=" + (n == 0 ? "UTF-8''" : "") + pieces[n];
+    }
+    return out;
+}
+
+// A type of the form "type/subtype" as given, anything else (an empty one
+// among them) as plain bytes.
+QByteArray contentTypeOf(const MailAttachment &file)
+{
+    static const QRegularExpression token(QStringLiteral("^[A-Za-z0-9!#$&^_.+-]+/[A-Za-z0-9!#$&^_.+-]+$"));
+    const QString type = QString::fromLatin1(file.contentType);
+    return token.match(type).hasMatch() ? file.contentType : QByteArray("application/octet-stream");
+}
+
+// The part's headers: an ASCII name quoted, any other as encoded words in
+// the type's name (what older mail programs read) and RFC 2231 in the
+// disposition's filename.
+QByteArray attachmentHeaders(const MailAttachment &file)
+{
+    const QString name = headerSafeName(file.fileName);
+    QByteArray type = "Content-Type: " + contentTypeOf(file);
+    QByteArray disposition = "Content-Disposition: attachment";
+    if (!name.isEmpty() && isAscii(name)) {
+        type += "; name=" + quotedString(name);
+        disposition += "; filename=" + quotedString(name);
+    } else if (!name.isEmpty()) {
+        // 42 bytes make words of 68 characters, within 78 after ' name="'.
+        type += ";\r\n name=\"" + encodedWordList(name, 42).join(QStringLiteral("\r\n ")).toLatin1() + '"';
+        disposition += ";\r\n " + extendedParameter("filename", name);
+    }
+    return type + "\r\n" + disposition + "\r\nContent-Transfer-Encoding: base64\r\n";
+}
+
+} // namespace
+
+QByteArray wireMessage(const MailHeaderList &headers, const QString &body, const MailAttachments &attachments)
+{
+    if (attachments.isEmpty())
+        return wireMessage(headers, body);
+    const QByteArray text = withCrLf(body).toUtf8();
+    const QByteArray boundary = boundaryFor(text);
+
+    QByteArray message;
+    QByteArray textHeaders;
+    for (const MailHeader &h : headers.headers()) {
+        if (describesBody(h.name))
+            textHeaders += headerLine(h.name, h.value);
+        else if (!leftOutOfMixed(h.name))
+            message += headerLine(h.name, h.value);
+    }
+    message += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    message += "--" + boundary + "\r\n" + textHeaders + "\r\n" + text;
+    for (const MailAttachment &file : attachments)
+        message += "\r\n--" + boundary + "\r\n" + attachmentHeaders(file) + "\r\n" + base64Lines(file.data);
+    message += "\r\n--" + boundary + "--\r\n";
     return message;
 }
 
@@ -194,24 +360,8 @@ QByteArray quotedPrintable(const QString &text)
 
 QString encodedWords(const QString &text)
 {
-    if (isAscii(text))
-        return text;
     // 45 bytes of UTF-8 make 60 of base64, 72 with "=?UTF-8?B?" and "?=".
-    constexpr qsizetype MaxBytes = 45;
-    QStringList words;
-    QByteArray chunk;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QByteArray character = text.mid(i, length).toUtf8();
-        if (chunk.size() + character.size() > MaxBytes) {
-            words.append(QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(chunk.toBase64()) + QStringLiteral("?="));
-            chunk.clear();
-        }
-        chunk += character;
-        i += length;
-    }
-    words.append(QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(chunk.toBase64()) + QStringLiteral("?="));
-    return words.join(u' ');
+    return isAscii(text) ? text : encodedWordList(text, 45).join(u' ');
 }
 
 QString encodedAddressList(const QString &headerValue)

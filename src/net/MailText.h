@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MailAttachment.h"
 #include "MailHeaderList.h"
 
 #include <QByteArray>
@@ -19,6 +20,15 @@ QString withCrLf(const QString &text);
 // "Name: value" lines in the list's order, a blank line, then the body with
 // CR LF line ends, in UTF-8.
 QByteArray wireMessage(const MailHeaderList &headers, const QString &body);
+
+// The same letter with files (RFC 2045, 2046): a multipart/mixed message
+// whose first part is the body exactly as the plain message carries it,
+// with the headers that describe it (Content-Type,
+// Content-Transfer-Encoding) moved from the message into the part; then
+// each file in base64, named as RFC 2231 and 2047 have it when the name is
+// not ASCII. The list's Content-Length, no longer the length of anything,
+// is left out. Without files it is the plain message, byte for byte.
+QByteArray wireMessage(const MailHeaderList &headers, const QString &body, const MailAttachments &attachments);
 
 // The bare addresses of an address header: "Ann Lee <ann@example.com>,
 // bob@example.com" gives ann@example.com and bob@example.com. Commas inside

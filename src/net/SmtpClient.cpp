@@ -51,7 +51,7 @@ QString SmtpClient::url() const
     return (implicitTls ? QStringLiteral("smtps://") : QStringLiteral("smtp://")) + host;
 }
 
-void SmtpClient::send(const MailHeaderList &headers, const QString &body)
+void SmtpClient::send(const MailHeaderList &headers, const QString &body, const MailAttachments &attachments)
 {
     if (isBusy())
         raise(ErrorCode::InvalidPropertyValue, QStringLiteral("A message is already being sent."));
@@ -63,7 +63,7 @@ void SmtpClient::send(const MailHeaderList &headers, const QString &body)
     job.limits = m_limits;
     job.sender = envelopeAddresses(headers, QStringLiteral("From")).value(0);
     job.recipients = envelopeAddresses(headers, QStringLiteral("To")) + envelopeAddresses(headers, QStringLiteral("Cc"));
-    job.message = MailText::wireMessage(headers, body);
+    job.message = MailText::wireMessage(headers, body, attachments);
 
     m_transfer.reset(new SmtpTransfer(job));
     // libcurl has its own copy for this send; the next send is given the

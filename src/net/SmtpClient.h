@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MailAttachment.h"
 #include "MailHeaderList.h"
 #include "SmtpTransfer.h"
 
@@ -66,8 +67,9 @@ public:
     // sender is the bare address of the From header, the recipients those of
     // To and Cc. Fails with a run-time error (380) while a send is under way,
     // and, before connecting, when one of those is not a plain address
-    // (MailText::isEnvelopeAddress); the message names it.
-    void send(const MailHeaderList &headers, const QString &body);
+    // (MailText::isEnvelopeAddress); the message names it. With
+    // attachments the message is multipart/mixed (MailText::wireMessage).
+    void send(const MailHeaderList &headers, const QString &body, const MailAttachments &attachments = {});
     bool isBusy() const;
     // Drops a send under way: the connection is closed and no more events
     // come from it.

@@ -1,6 +1,7 @@
 // frmContacts and frmContactDetail: the list opened from the main window's
 // menu, its toolbar commands, the two modes of the detail window and what
-// they store, and the mail command's hand-over to the composer.
+// they store, the open balance the detail shows, and the mail command's
+// hand-over to the composer.
 //
 // Windows are driven by objectName on the delivered database of a fresh
 // application folder, with recorded message boxes.
@@ -11,6 +12,7 @@
 #include "support/TestData.h"
 
 #include "contacts/ContactDetail.h"
+#include "contacts/OpenBalance.h"
 #include "contacts/ContactsWindow.h"
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -98,6 +101,42 @@ struct Fixture : test::MainWindowFixture
         return list;
     }
 };
+
+// Sales as "ID|Buyer Name|Buyer Email|paid" (paid: 1 for a payment date),
+// invoices as "number|shipping|ID=price;ID=price", then the sales deleted
+// once invoiced.
+void addInvoicedSales(Database &db, const QStringList &sales, const QStringList &invoices,
+                      const QStringList &deleted = {})
+{
+    for (const QString &sale : sales) {
+        const QStringList f = sale.split(u'|');
+        Parameters columns{{QStringLiteral("ID"), Value(f[0])},
+                           {QStringLiteral("Buyer Name"), Value(f[1])},
+                           {QStringLiteral("Buyer Email"), Value(f[2])},
+                           {QStringLiteral("Sold Price"), Value(Money::fromWhole(99))}};
+        if (f[3] == u"1")
+            columns.emplace_back(QStringLiteral("Payment Received Date"), Value(QStringLiteral("2026-12-01 00:00:00")));
+        test::insertRow(db, QStringLiteral("selling"), columns);
+    }
+    for (const QString &invoice : invoices) {
+        const QStringList f = invoice.split(u'|');
+        test::insertRow(db, QStringLiteral("invoices"),
+                        {{QStringLiteral("Invoice Number"), Value(f[0].toLongLong())},
+                         {QStringLiteral("Invoice Date"), Value(QStringLiteral("2026-12-10 00:00:00"))},
+                         {QStringLiteral("Shipping Rule"), Value(QStringLiteral("typed"))},
+                         {QStringLiteral("Shipping"), Value(*Money::parse(f[1]))}});
+        for (const QString &item : f[2].split(u';')) {
+            const QStringList idPrice = item.split(u'=');
+            test::insertRow(db, QStringLiteral("invoiceItems"),
+                            {{QStringLiteral("Invoice Number"), Value(f[0].toLongLong())},
+                             {QStringLiteral("ID"), Value(idPrice[0])},
+                             {QStringLiteral("Quantity"), Value(1)},
+                             {QStringLiteral("Price"), Value(*Money::parse(idPrice[1]))}});
+        }
+    }
+    for (const QString &id : deleted)
+        db.execute(QStringLiteral("DELETE FROM selling WHERE [ID] = :id"), {{QStringLiteral("id"), Value(id)}});
+}
 
 QTableView *gridOf(ContactsWindow *list)
 {
@@ -530,8 +569,114 @@ private Q_SLOTS:
         QVERIFY(!MailComposer::openInstance());
     }
 
+    void openBalance_data()
+    {
+        QTest::addColumn<QStringList>("sales");
+        QTest::addColumn<QStringList>("invoices");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("expected");
+
+        const QString bob = QStringLiteral("Bob Buyer");
+        const QString mail = QStringLiteral("bob@example.com");
+        const QStringList twoSales{"A|Bob Buyer|bob@example.com|0", "B|Bob Buyer|bob@example.com|0"};
+        const QStringList none;
+        QTest::newRow("sales, no invoice") << twoSales << none << none << bob << mail << "No open balance";
+        QTest::newRow("invoiced, unpaid") << twoSales << QStringList{"12|7.50|A=20;B=30"} << none << bob << mail
+                                          << "Open balance: 57.50 on 1 invoice (12)";
+        QTest::newRow("invoiced, paid")
+            << QStringList{"A|Bob Buyer|bob@example.com|1", "B|Bob Buyer|bob@example.com|1"}
+            << QStringList{"12|7.50|A=20;B=30"} << none << bob << mail << "No open balance";
+        // Shipping is owed until every item it covers is paid.
+        QTest::newRow("partly paid")
+            << QStringList{"A|Bob Buyer|bob@example.com|1", "B|Bob Buyer|bob@example.com|0"}
+            << QStringList{"12|7.50|A=20;B=30"} << none << bob << mail << "Open balance: 37.50 on 1 invoice (12)";
+        QTest::newRow("two invoices")
+            << twoSales + QStringList{"C|Bob Buyer|bob@example.com|0"}
+            << QStringList{"12|5|A=20;B=30", "15|4.45|C=10.05"} << none << bob << mail
+            << "Open balance: 69.50 on 2 invoices (12, 15)";
+        // The later purchase and the earlier ones on one new invoice: the
+        // first one's items and shipping are not owed twice.
+        QTest::newRow("invoiced again with a later purchase")
+            << twoSales + QStringList{"C|Bob Buyer|bob@example.com|0"}
+            << QStringList{"12|7.50|A=20;B=30", "15|9|A=20;B=30;C=10"} << none << bob << mail
+            << "Open balance: 69.00 on 1 invoice (15)";
+        QTest::newRow("another buyer's invoice")
+            << twoSales + QStringList{"C|Cy|cy@example.com|0"} << QStringList{"12|5|A=20", "15|4|C=10"} << none << bob
+            << mail << "Open balance: 25.00 on 1 invoice (12)";
+        QTest::newRow("e-mail matched whatever its case and blanks")
+            << QStringList{"A|Robert| BOB@Example.com |0"} << QStringList{"12|0|A=19.99"} << none << bob << mail
+            << "Open balance: 19.99 on 1 invoice (12)";
+        QTest::newRow("contact without e-mail, matched by name")
+            << QStringList{"A|bob buyer||0", "B|Bob Buyer|other@example.com|0", "C|Bobby|bob@example.com|0"}
+            << QStringList{"12|2|A=10;B=20", "13|1|C=5"} << none << bob << "" << "Open balance: 32.00 on 1 invoice (12)";
+        QTest::newRow("contact with e-mail, sale by name only")
+            << QStringList{"A|Bob Buyer||0"} << QStringList{"12|2|A=10"} << none << bob << mail << "No open balance";
+        QTest::newRow("contact without name or e-mail")
+            << QStringList{"A|||0"} << QStringList{"12|2|A=10"} << none << "" << "" << "No open balance";
+        // No payment could ever be recorded for a deleted sale.
+        QTest::newRow("sale deleted after invoicing")
+            << twoSales << QStringList{"12|7.50|A=20;B=30"} << QStringList{"A"} << bob << mail
+            << "Open balance: 37.50 on 1 invoice (12)";
+        QTest::newRow("every sale of the invoice deleted")
+            << twoSales << QStringList{"12|7.50|A=20;B=30"} << QStringList{"A", "B"} << bob << mail
+            << "No open balance";
+        QTest::newRow("cents add up exactly")
+            << QStringList{"A|Bob Buyer|bob@example.com|0", "B|Bob Buyer|bob@example.com|0",
+                           "C|Bob Buyer|bob@example.com|0"}
+            << QStringList{"12|0.7|A=0.1;B=0.2;C=1.2345"} << none << bob << mail
+            << "Open balance: 2.2345 on 1 invoice (12)";
+    }
+
+    // What the contact owes: the unpaid sales on his newest invoices and
+    // each such invoice's shipping once.
+    void openBalance()
+    {
+        QFETCH(QStringList, sales);
+        QFETCH(QStringList, invoices);
+        QFETCH(QStringList, deleted);
+        QFETCH(QString, name);
+        QFETCH(QString, email);
+        QFETCH(QString, expected);
+        Fixture f;
+        addInvoicedSales(*f.db, sales, invoices, deleted);
+        QCOMPARE(OpenBalance::of(*f.db, name, email).text(), expected);
+    }
+
+    // The detail window shows the balance of the contact it was opened on,
+    // read then; a new contact has none to show. The list and its boxes
+    // show what they did.
+    void detailShowsOpenBalance()
+    {
+        Fixture f;
+        f.addContact({QStringLiteral("Ann")});
+        f.addContact({QStringLiteral("Bob Buyer"), QStringLiteral("bob@example.com")});
+        addInvoicedSales(*f.db, {"A|Bob Buyer|bob@example.com|0", "B|Bob Buyer|bob@example.com|0"},
+                         {"12|7.50|A=20;B=30"});
+        ContactsWindow *list = f.openList();
+        QVERIFY(list);
+
+        QStringList seen;
+        const auto look = [&](ContactDetail *d) {
+            auto *label = d->findChild<QLabel *>(QStringLiteral("lblOpenBalance"));
+            seen << (label && label->isVisible() ? label->text() : QStringLiteral("(hidden)"));
+        };
+        selectRow(list, 1);
+        QVERIFY(withDetail([&] { clickToolbar(list, QStringLiteral("tbEdit")); }, look));
+        f.db->execute(QStringLiteral("UPDATE selling SET [Payment Received Date] = '2026-12-12 00:00:00' WHERE [ID] = 'A'"));
+        QVERIFY(withDetail([&] { doubleClickRow(list, 1); }, look));
+        selectRow(list, 0);
+        QVERIFY(withDetail([&] { clickToolbar(list, QStringLiteral("tbEdit")); }, look));
+        QVERIFY(withDetail([&] { clickToolbar(list, QStringLiteral("tbAdd")); }, look));
+        QCOMPARE(seen, QStringList({"Open balance: 57.50 on 1 invoice (12)", "Open balance: 37.50 on 1 invoice (12)",
+                                    "No open balance", "(hidden)"}));
+        QVERIFY(f.platform->messages.isEmpty());
+    }
+
     // Mail hands the row's address, the user's own and the subject prompt to
-    // the composer, shows it modeless and leaves its body alone.
+    // the composer, shows it modeless and leaves its body alone; files
+    // attached to the letter it held (an invoice for another buyer) go.
     void mailFillsComposer()
     {
         Fixture f;
@@ -544,6 +689,7 @@ private Q_SLOTS:
         QVERIFY(list);
         MailComposer *composer = MailComposer::instance(f.window.get());
         composer->Text1->setPlainText(QStringLiteral("A letter already written"));
+        composer->setAttachments({{QStringLiteral("invoice-12.pdf"), "application/pdf", QByteArray("%PDF")}});
         selectRow(list, 1);
 
         clickToolbar(list, QStringLiteral("tbMail"));
@@ -556,6 +702,7 @@ private Q_SLOTS:
         QCOMPARE(composer->fromTB->text(), QStringLiteral("me@example.com"));
         QCOMPARE(composer->subjectTB->text(), QStringLiteral("<Type Your Subject Here>"));
         QCOMPARE(composer->Text1->toPlainText(), QStringLiteral("A letter already written"));
+        QVERIFY(composer->attachments().isEmpty());
         QVERIFY(f.platform->messages.isEmpty());
         composer->close();
         AppContext::instance().preferences = std::make_shared<UserPreferences>();

@@ -1,12 +1,14 @@
 // Form2, the mail composer: Send's checks and the state they leave, the
 // message as a real mail server received it, the endings "Mail Sent!" and
 // "Error sending mail: ", a Send while one runs, closing mid-send, the
-// clipboard and Done.
+// clipboard and Done, and the files a letter carries: named in the window,
+// arriving whole, limited in size, gone with the letter.
 //
 // The composer runs on the delivered database of a fresh application
 // folder, with recorded message boxes and a fixed clock.
 
 #include "support/Loopback.h"
+#include "support/MailReader.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedPlatform.h"
 #include "support/SmtpServer.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -38,6 +41,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(gavelry::Value)
+Q_DECLARE_METATYPE(gavelry::MailAttachments)
 
 using namespace gavelry;
 using test::ScriptedPlatform;
@@ -150,6 +154,20 @@ QString statusText(MailComposer *c)
     return test::child<QLabel>(c, QStringLiteral("Panel1"))->text();
 }
 
+QLabel *attachmentsLabel(MailComposer *c)
+{
+    return test::child<QLabel>(c, QStringLiteral("lblAttachments"));
+}
+
+// A PDF's head, then every byte value, over and over: `size` bytes.
+QByteArray pdfLike(qsizetype size)
+{
+    QByteArray data("%PDF-1.4\n");
+    for (int byte = 0; data.size() < size; byte = (byte + 1) % 256)
+        data += char(byte);
+    return data.left(size);
+}
+
 QString box(const QString &text, const QString &title, MsgIcon icon)
 {
     return QStringLiteral("%1|%2|%3").arg(text, title).arg(int(icon));
@@ -184,6 +202,13 @@ private Q_SLOTS:
     void copyToClipboard_data();
     void copyToClipboard();
     void doneClosesAndForgets();
+    void attachmentsSent_data();
+    void attachmentsSent();
+    void attachmentsListed_data();
+    void attachmentsListed();
+    void attachmentsBelongToOneLetter();
+    void attachmentSizeLimit_data();
+    void attachmentSizeLimit();
 
 private:
     std::unique_ptr<SmtpServer> m_server;
@@ -639,6 +664,168 @@ void tst_MailComposer::doneClosesAndForgets()
     MailComposer *fresh = MailComposer::instance(nullptr);
     QVERIFY(fresh->toTB->text().isEmpty());
     QVERIFY(fresh->Text1->toPlainText().isEmpty());
+}
+
+void tst_MailComposer::attachmentsSent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("invoice PDF") << QStringLiteral("Dear Bob,\n\nyour invoice is attached.\nAnn")
+                                 << QStringLiteral("invoice-12.pdf")
+                                 << QStringLiteral("Attached: invoice-12.pdf (34 KB)");
+    QTest::newRow("name and text beyond ASCII")
+        << QStringLiteral("Grüße, Seán!\nDie Rechnung über 40 € liegt bei.")
+        << QStringLiteral("Rechnung Nº 12 für Müller.pdf")
+        << QStringLiteral("Attached: Rechnung Nº 12 für Müller.pdf (34 KB)");
+}
+
+// The file the caller attached arrives whole under its name, beside the
+// letter's text, as a mail program reads the message; the window names it
+// while it is open.
+void tst_MailComposer::attachmentsSent()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fileName);
+    QFETCH(QString, label);
+
+    Fixture f(m_server->host());
+    MailComposer *composer = Fixture::open(QStringLiteral("Bob <bob@example.com>"), QStringLiteral("ann@example.com"),
+                                           QStringLiteral("Invoice 12"), text);
+    const QByteArray pdf = pdfLike(34 * 1024 - 100);
+    composer->setAttachments({{fileName, "application/pdf", pdf}});
+    QVERIFY(attachmentsLabel(composer)->isVisible());
+    QCOMPARE(attachmentsLabel(composer)->text(), label);
+    const int before = int(m_server->messages().size());
+    QTest::mouseClick(sendButton(composer), Qt::LeftButton);
+    QVERIFY(f.waitForMessage());
+    QCOMPARE(f.platform->messageTexts(), QStringList{QStringLiteral("Mail Sent!")});
+    QCOMPARE(m_server->messages().size(), before + 1);
+
+    QString error;
+    const QJsonObject mail = test::readMail(m_server->messages().last(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(mail[QStringLiteral("defects")].toArray(), QJsonArray());
+    QCOMPARE(mail[QStringLiteral("to")].toString(), QStringLiteral("Bob <bob@example.com>"));
+    QCOMPARE(mail[QStringLiteral("subject")].toString(), QStringLiteral("Invoice 12"));
+    QCOMPARE(mail[QStringLiteral("text")].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")), text);
+    const QJsonArray files = mail[QStringLiteral("attachments")].toArray();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files[0][QStringLiteral("filename")].toString(), fileName);
+    QCOMPARE(files[0][QStringLiteral("contentType")].toString(), QStringLiteral("application/pdf"));
+    QCOMPARE(QByteArray::fromBase64(files[0][QStringLiteral("data")].toString().toLatin1()), pdf);
+    // Sent, the letter still carries its file.
+    QCOMPARE(composer->attachments().size(), 1);
+}
+
+void tst_MailComposer::attachmentsListed_data()
+{
+    QTest::addColumn<MailAttachments>("files");
+    QTest::addColumn<QString>("label");
+    const auto file = [](const char *name, qsizetype size) {
+        return MailAttachment{QString::fromUtf8(name), "application/pdf", QByteArray(size, 'x')};
+    };
+    QTest::newRow("empty file") << MailAttachments{file("a.pdf", 0)} << "Attached: a.pdf (0 bytes)";
+    QTest::newRow("just under a KB") << MailAttachments{file("a.pdf", 1023)} << "Attached: a.pdf (1023 bytes)";
+    QTest::newRow("one KB") << MailAttachments{file("a.pdf", 1024)} << "Attached: a.pdf (1 KB)";
+    QTest::newRow("a byte more, rounded up") << MailAttachments{file("a.pdf", 1025)} << "Attached: a.pdf (2 KB)";
+    QTest::newRow("megabytes") << MailAttachments{file("a.pdf", 1536 * 1024)} << "Attached: a.pdf (1.5 MB)";
+    QTest::newRow("two files") << MailAttachments{file("invoice-12.pdf", 2048), file("photo.jpg", 3 * 1024 * 1024)}
+                               << "Attached: invoice-12.pdf (2 KB), photo.jpg (3 MB)";
+}
+
+void tst_MailComposer::attachmentsListed()
+{
+    QFETCH(MailAttachments, files);
+    QFETCH(QString, label);
+    Fixture f(m_server->host());
+    MailComposer *composer = Fixture::open(QStringLiteral("bob@example.com"), QStringLiteral("ann@example.com"),
+                                           QStringLiteral("Files"), QStringLiteral("Text"));
+    composer->setAttachments(files);
+    QCOMPARE(attachmentsLabel(composer)->text(), label);
+    QVERIFY(attachmentsLabel(composer)->isVisible());
+}
+
+// The files belong to the letter they were attached to: the next letter
+// put into the open window (the contacts' Mail command asks for it while an
+// invoice's letter is open) or into a fresh one carries none.
+void tst_MailComposer::attachmentsBelongToOneLetter()
+{
+    Fixture f(m_server->host());
+    const MailAttachments invoice{{QStringLiteral("invoice-12.pdf"), "application/pdf", pdfLike(2000)}};
+    QPointer<MailComposer> composer = Fixture::open(QStringLiteral("bob@example.com"),
+                                                    QStringLiteral("ann@example.com"), QStringLiteral("Invoice 12"),
+                                                    QStringLiteral("Attached."));
+    QVERIFY(attachmentsLabel(composer)->isHidden());
+    composer->setAttachments(invoice);
+    QVERIFY(attachmentsLabel(composer)->isVisible());
+
+    MailComposer *next = Fixture::open(QStringLiteral("carl@example.com"), QStringLiteral("ann@example.com"),
+                                       QStringLiteral("Hello"), QStringLiteral("Plain."));
+    QCOMPARE(next, composer.data());
+    QVERIFY(next->attachments().isEmpty());
+    QVERIFY(attachmentsLabel(next)->isHidden());
+
+    next->setAttachments(invoice);
+    QTest::mouseClick(test::child<QPushButton>(next, QStringLiteral("Command1")), Qt::LeftButton);
+    QTRY_VERIFY(composer.isNull());
+    MailComposer *fresh = Fixture::open(QStringLiteral("carl@example.com"), QStringLiteral("ann@example.com"),
+                                        QStringLiteral("Hello"), QStringLiteral("Plain."));
+    QVERIFY(fresh->attachments().isEmpty());
+    QVERIFY(attachmentsLabel(fresh)->isHidden());
+    const int before = int(m_server->messages().size());
+    QTest::mouseClick(sendButton(fresh), Qt::LeftButton);
+    QVERIFY(f.waitForMessage());
+    QCOMPARE(f.platform->messageTexts(), QStringList{QStringLiteral("Mail Sent!")});
+    QCOMPARE(m_server->messages().size(), before + 1);
+    QVERIFY(!m_server->messages().last().contains("multipart"));
+    QVERIFY(m_server->messages().last().endsWith("\r\n\r\nPlain.\r\n"));
+}
+
+void tst_MailComposer::attachmentSizeLimit_data()
+{
+    QTest::addColumn<MailAttachments>("files");
+    QTest::addColumn<QString>("refusal"); // empty: sent
+    constexpr qint64 Limit = MailComposer::MaxAttachmentBytes;
+    QTest::newRow("at the limit") << MailAttachments{{QStringLiteral("big.pdf"), "application/pdf", QByteArray(Limit, 'x')}}
+                                  << QString();
+    QTest::newRow("a byte over") << MailAttachments{{QStringLiteral("big.pdf"), "application/pdf",
+                                                     QByteArray(Limit + 1, 'x')}}
+                                 << QStringLiteral("The attachments (big.pdf) come to 10.1 MB, more than the 10 MB "
+                                                   "a letter may carry. Nothing was sent.");
+    QTest::newRow("two together over")
+        << MailAttachments{{QStringLiteral("a.pdf"), "application/pdf", QByteArray(Limit / 2 + 1, 'x')},
+                           {QStringLiteral("b.pdf"), "application/pdf", QByteArray(Limit / 2 + 1, 'y')}}
+        << QStringLiteral("The attachments (a.pdf, b.pdf) come to 10.1 MB, more than the 10 MB a letter may carry. "
+                          "Nothing was sent.");
+}
+
+// Files too large for a letter are refused at Send with a message, before
+// anything connects; the window stays as it was, the files with it.
+void tst_MailComposer::attachmentSizeLimit()
+{
+    QFETCH(MailAttachments, files);
+    QFETCH(QString, refusal);
+    Fixture f(m_server->host());
+    MailComposer *composer = Fixture::open(QStringLiteral("bob@example.com"), QStringLiteral("ann@example.com"),
+                                           QStringLiteral("Big"), QStringLiteral("Text"));
+    composer->setAttachments(files);
+    const int before = int(m_server->messages().size());
+    QTest::mouseClick(sendButton(composer), Qt::LeftButton);
+    QVERIFY(f.waitForMessage());
+    if (refusal.isEmpty()) {
+        QCOMPARE(f.platform->messageTexts(), QStringList{QStringLiteral("Mail Sent!")});
+        QCOMPARE(m_server->messages().size(), before + 1);
+        return;
+    }
+    QCOMPARE(f.shown(), QStringList{box(refusal, QStringLiteral("Gavelry 2.1"), MsgIcon::Critical)});
+    QVERIFY(!smtp(composer)->isBusy());
+    QVERIFY(!f.platform->busy);
+    QVERIFY(sendButton(composer)->isEnabled());
+    QCOMPARE(composer->attachments().size(), files.size());
+    QTest::qWait(200);
+    QCOMPARE(m_server->messages().size(), before);
 }
 
 QTEST_MAIN(tst_MailComposer)

@@ -1,9 +1,11 @@
 // The SMTP client against a real mail server on a loopback port: the bytes
-// that arrive, the envelope, the STARTTLS and SSL/TLS paths with sign-in,
-// and how every kind of failure ends (error recorded and reported before
-// the disconnected state, with the server's own reason).
+// that arrive (with files, as a mail parser reads them too), the envelope,
+// the STARTTLS and SSL/TLS paths with sign-in, and how every kind of
+// failure ends (error recorded and reported before the disconnected state,
+// with the server's own reason).
 
 #include "support/Loopback.h"
+#include "support/MailReader.h"
 #include "support/SmtpServer.h"
 #include "support/StallWatch.h"
 
@@ -13,13 +15,17 @@
 #include "net/CurlMulti.h"
 #include "net/MailHeaderList.h"
 #include "net/MailText.h"
+#include "net/PlainTextLetter.h"
 #include "net/SmtpClient.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(gavelry::MailAttachments)
 
 using namespace gavelry;
 using test::SmtpServer;
@@ -84,6 +90,8 @@ private Q_SLOTS:
     void initTestCase();
 
     void messageOnTheWire();
+    void attachmentsOnTheWire_data();
+    void attachmentsOnTheWire();
     void protectedAndSignedIn_data();
     void protectedAndSignedIn();
     void failures_data();
@@ -177,6 +185,131 @@ void tst_SmtpClient::messageOnTheWire()
     QVERIFY(log.events.contains(QStringLiteral("reply 354")));
     QCOMPARE(client.stateText(), QStringLiteral("Disconnected"));
     QVERIFY(!client.isBusy());
+}
+
+void tst_SmtpClient::attachmentsOnTheWire_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<MailAttachments>("files");
+    QTest::addColumn<QStringList>("names");        // as a mail program reads them
+    QTest::addColumn<QStringList>("contentTypes"); // likewise
+
+    QByteArray pdf("%PDF-1.4\n");
+    for (int round = 0; round < 40; ++round) {
+        for (int byte = 0; byte < 256; ++byte)
+            pdf += char(byte);
+    }
+    const QString letter = QStringLiteral("Dear Bob,\n\nyour invoice is attached.\nAnn");
+    const QString pdfType = QStringLiteral("application/pdf");
+    QTest::newRow("PDF with every byte value")
+        << letter << MailAttachments{{QStringLiteral("invoice-12.pdf"), "application/pdf", pdf}}
+        << QStringList{QStringLiteral("invoice-12.pdf")} << QStringList{pdfType};
+    // Base64 of 57 bytes is one whole line of 76; of 58, a line and a bit.
+    QTest::newRow("empty, one whole line, one line and a bit")
+        << letter
+        << MailAttachments{{QStringLiteral("empty.txt"), "text/plain", QByteArray()},
+                           {QStringLiteral("57.bin"), "application/octet-stream", QByteArray(57, 'x')},
+                           {QStringLiteral("58.bin"), "application/octet-stream", QByteArray(58, '\xff')}}
+        << QStringList{QStringLiteral("empty.txt"), QStringLiteral("57.bin"), QStringLiteral("58.bin")}
+        << QStringList{QStringLiteral("text/plain"), QStringLiteral("application/octet-stream"),
+                       QStringLiteral("application/octet-stream")};
+    QTest::newRow("names and text beyond ASCII")
+        << QStringLiteral("Grüße, Seán!\nDie Rechnung über 40 € liegt bei.")
+        << MailAttachments{{QStringLiteral("Rechnung für Müller.pdf"), "application/pdf", pdf},
+                           {QStringLiteral("Счёт-фактура для покупателя номер двенадцать от шестнадцатого декабря.pdf"),
+                            "application/pdf", QByteArray("%PDF")}}
+        << QStringList{QStringLiteral("Rechnung für Müller.pdf"),
+                       QStringLiteral("Счёт-фактура для покупателя номер двенадцать от шестнадцатого декабря.pdf")}
+        << QStringList{pdfType, pdfType};
+    QTest::newRow("quote and backslash in a name")
+        << letter << MailAttachments{{QStringLiteral(R"(say "hi" \ there.txt)"), "text/plain", QByteArray("hi")}}
+        << QStringList{QStringLiteral(R"(say "hi" \ there.txt)")} << QStringList{QStringLiteral("text/plain")};
+    // Neither a name nor a type can end its header and start one of its own.
+    QTest::newRow("line breaks in name and type")
+        << letter
+        << MailAttachments{{QStringLiteral("a.txt\r\nBcc: eve@example.com"), "text/plain\r\nX-Evil: 1", "x"},
+                           {QStringLiteral("b.txt"), QByteArray(), "y"}}
+        << QStringList{QStringLiteral("a.txt__Bcc: eve@example.com"), QStringLiteral("b.txt")}
+        << QStringList{QStringLiteral("application/octet-stream"), QStringLiteral("application/octet-stream")};
+}
+
+// With files the letter goes as multipart/mixed: its text part is the
+// plain letter's body byte for byte under the headers that described it,
+// each file arrives whole under its name, and a mail parser finds no fault.
+void tst_SmtpClient::attachmentsOnTheWire()
+{
+    QFETCH(QString, text);
+    QFETCH(MailAttachments, files);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, contentTypes);
+
+    MailHeaderList list;
+    const QString body = PlainTextLetter::compose(list, QStringLiteral("Bob <bob@example.com>"),
+                                                  QStringLiteral("Ann <ann@example.com>"), QStringLiteral("Invoice 12"),
+                                                  text);
+    const QByteArray plain = MailText::wireMessage(list, body);
+    SmtpClient client;
+    EventLog log(client);
+    client.setHost(m_plain->host());
+    const int before = int(m_plain->messages().size());
+    client.send(list, body, files);
+    QTRY_VERIFY_WITH_TIMEOUT(log.ended(), EndTimeoutMs);
+    QVERIFY2(client.errorCount() == 0, qPrintable(client.errors().join(u'\n')));
+    QCOMPARE(m_plain->messages().size(), before + 1);
+    const QByteArray raw = m_plain->messages().last();
+
+    // The plain letter's headers stay in order, but those of its body and
+    // its length; the body's headers and the body itself open the first part.
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    QByteArray expectedHeaders, bodyHeaders;
+    for (const MailHeader &h : list.headers()) {
+        const QByteArray line = h.name.toLatin1() + ": " + h.value.toUtf8() + "\r\n";
+        if (h.name.startsWith(u"Content-Type") || h.name.startsWith(u"Content-Transfer"))
+            bodyHeaders += line;
+        else if (h.name != u"Content-Length" && h.name != u"MIME-Version")
+            expectedHeaders += line;
+    }
+    QVERIFY2(raw.startsWith(expectedHeaders + "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\""),
+             raw.left(end).constData());
+    const QByteArray plainBody = plain.mid(plain.indexOf("\r\n\r\n") + 4);
+    QVERIFY(raw.contains("\r\n\r\n--=_Gavelry_"));
+    QVERIFY(raw.contains("\r\n" + bodyHeaders + "\r\n" + plainBody + "\r\n--=_Gavelry_"));
+    // ASCII with CR LF ends only; below the message's headers (its
+    // Message-Id is as long as it always was) lines of at most 78
+    // characters, each file in base64 lines of 76.
+    for (const QByteArray &line : raw.split('\n')) {
+        QVERIFY2(line.isEmpty() || line.endsWith('\r'), line.constData());
+        for (const char c : line)
+            QVERIFY2(uchar(c) < 0x80, line.constData());
+    }
+    for (const QByteArray &line : raw.mid(end + 4).split('\n'))
+        QVERIFY2(line.size() <= 79, line.constData());
+    for (const MailAttachment &file : files) {
+        const QByteArray encoded = file.data.toBase64();
+        QByteArray lines;
+        for (qsizetype i = 0; i < encoded.size(); i += 76)
+            lines += "\r\n" + encoded.mid(i, 76);
+        QVERIFY(raw.contains("base64\r\n\r\n" + lines.mid(2) + "\r\n--=_Gavelry_"));
+    }
+    QVERIFY(!raw.contains("\nBcc:"));
+    QVERIFY(!raw.contains("\nX-Evil:"));
+
+    QString error;
+    const QJsonObject mail = test::readMail(raw, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(mail[QStringLiteral("defects")].toArray(), QJsonArray());
+    QCOMPARE(mail[QStringLiteral("contentType")].toString(), QStringLiteral("multipart/mixed"));
+    QCOMPARE(mail[QStringLiteral("mimeVersion")].toString(), QStringLiteral("1.0"));
+    QCOMPARE(mail[QStringLiteral("subject")].toString(), QStringLiteral("Invoice 12"));
+    QCOMPARE(mail[QStringLiteral("text")].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n")), text);
+    const QJsonArray arrived = mail[QStringLiteral("attachments")].toArray();
+    QCOMPARE(arrived.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QJsonObject file = arrived[i].toObject();
+        QCOMPARE(file[QStringLiteral("filename")].toString(), names[i]);
+        QCOMPARE(file[QStringLiteral("contentType")].toString(), contentTypes[i]);
+        QCOMPARE(QByteArray::fromBase64(file[QStringLiteral("data")].toString().toLatin1()), files[i].data);
+    }
 }
 
 void tst_SmtpClient::protectedAndSignedIn_data()
