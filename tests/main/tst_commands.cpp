@@ -275,7 +275,8 @@ void CommandsTest::menuItems_data()
                              << QStringList{"Items &Bought [mnuReportItemsBought]",
                                             "Items &Sold [mnuReportItemsSold]", "Contacts List [mnuReportsBuyers]",
                                             "Profit and &Loss... [mnuReportsProfitLoss]",
-                                            "&Tax Export... [mnuReportsTaxExport]"};
+                                            "&Tax Export... [mnuReportsTaxExport]",
+                                            "&Invoices... [mnuReportsInvoices]"};
     QTest::newRow("Help") << 5 << "&Help"
                           << QStringList{"&Users Guide [mnuHelpContents]",
                                          "&Beginners Guide: Buyer/Seller Tips [mnuBeginnersGuide]", "-",
