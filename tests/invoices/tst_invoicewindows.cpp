@@ -16,6 +16,7 @@
 #include "invoices/InvoicesWindow.h"
 #include "mail/MailComposer.h"
 #include "main/MainWindow.h"
+#include "reports/ReportData.h"
 #include "reports/ui/ReportWindow.h"
 
 #include <QAction>
@@ -160,6 +161,7 @@ private Q_SLOTS:
     void otherBuyersRefused();
     void allUnpaidOfBuyer();
     void reopenedAsMade();
+    void eachShownInvoiceKeepsItsLines();
     void preferencesPage();
 };
 
@@ -287,6 +289,33 @@ void InvoiceWindowsTest::reopenedAsMade()
     QVERIFY(!child<QPushButton>(again, "cmdMakeInvoice")->isEnabled());
     QCOMPARE(child<QComboBox>(again, "cboInvoiceShippingRule")->currentIndex(), int(CombinedShipping::Rule::HighestPlus));
     QCOMPARE(child<QLabel>(again, "lblInvoiceTotal")->text(), QStringLiteral("10.00"));
+}
+
+// Two invoices shown side by side: each report window goes on reading its
+// own invoice's lines, also once the other is closed.
+void InvoiceWindowsTest::eachShownInvoiceKeepsItsLines()
+{
+    Fixture f;
+    QList<QPointer<ReportWindow>> reports;
+    for (int row : {2, 0}) {
+        f.select({row});
+        f.trigger(QStringLiteral("mnuListInvoice"));
+        InvoiceWindow *w = Fixture::invoiceWindows().value(0);
+        QVERIFY(w);
+        QTest::mouseClick(child<QPushButton>(w, "cmdMakeInvoice"), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(w, "cmdShowInvoice"), Qt::LeftButton);
+        reports << w->reportWindow();
+        QVERIFY(reports.last());
+        w->close();
+        QTRY_VERIFY(Fixture::invoiceWindows().isEmpty());
+    }
+    const auto firstLine = [](ReportWindow *report) { return report->data().rowTexts(0, 1).value(0).join(u' '); };
+    QCOMPARE(firstLine(reports[0]), QStringLiteral("Invoice 1 Date: 12/16/2026  "));
+    QCOMPARE(firstLine(reports[1]), QStringLiteral("Invoice 2 Date: 12/16/2026  "));
+    reports[0]->close();
+    QTRY_VERIFY(!reports[0]);
+    QCOMPARE(firstLine(reports[1]), QStringLiteral("Invoice 2 Date: 12/16/2026  "));
+    reports[1]->close();
 }
 
 // The Invoices page: filled from the preferences, saved with the window's
