@@ -196,6 +196,14 @@ void InvoiceWindowsTest::selectedSalesToLetter()
     QCOMPARE(child<QLabel>(w, "lblInvoiceTotal")->text(), QStringLiteral("17.76"));
     rule->setCurrentIndex(int(CombinedShipping::Rule::HighestPlus));
     auto *perItem = child<QLineEdit>(w, "txtInvoicePerItem");
+    // What is not an amount is refused, and nothing is made.
+    perItem->selectAll();
+    QTest::keyClicks(perItem, QStringLiteral("two"));
+    QTest::mouseClick(child<QPushButton>(w, "cmdMakeInvoice"), Qt::LeftButton);
+    QCOMPARE(f.platform->messageTexts().size(), 1);
+    QVERIFY(InvoiceStore::all(*f.db).isEmpty());
+    QVERIFY(child<QPushButton>(w, "cmdMakeInvoice")->isEnabled());
+    f.platform->clear();
     perItem->selectAll();
     QTest::keyClicks(perItem, QStringLiteral("2"));
     QCOMPARE(child<QLabel>(w, "lblInvoiceTotal")->text(), QStringLiteral("21.01"));
