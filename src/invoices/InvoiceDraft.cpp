@@ -59,12 +59,8 @@ void fillBuyer(Database &database, const Buyer &buyer, Invoice &invoice)
         invoice.buyerName = field("Name");
     if (invoice.buyerEmail.isEmpty())
         invoice.buyerEmail = field("Email");
-    QStringList lines;
-    for (const QString &line : {field("Address"), field("Address2"), cityLine(field("City"), field("State"), field("Zip"))}) {
-        if (!line.isEmpty())
-            lines << line;
-    }
-    invoice.buyerAddress = lines.join(u'\n');
+    invoice.buyerAddress =
+        addressLines(field("Address"), field("Address2"), field("City"), field("State"), field("Zip")).join(u'\n');
 }
 
 std::optional<Money> moneyOrNone(const Value &v)

@@ -25,9 +25,16 @@ QString joined(const QStringList &parts, const QString &separator)
 
 } // namespace
 
-QString cityLine(const QString &city, const QString &state, const QString &zip)
+QStringList addressLines(const QString &address, const QString &address2, const QString &city,
+                         const QString &state, const QString &zip)
 {
-    return joined({city, joined({state, zip}, QStringLiteral(" "))}, QStringLiteral(", "));
+    QStringList lines;
+    for (const QString &line : {address.trimmed(), address2.trimmed(),
+                                joined({city, joined({state, zip}, QStringLiteral(" "))}, QStringLiteral(", "))}) {
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
 }
 
 InvoiceSettings InvoiceSettings::read(Database &database)
@@ -41,11 +48,8 @@ InvoiceSettings InvoiceSettings::read(Database &database)
         return s;
     rs->moveFirst();
     s.sellerName = joined({text(*rs, "First Name"), text(*rs, "Last Name")}, QStringLiteral(" "));
-    for (const QString &line : {text(*rs, "Address"), text(*rs, "Address2"),
-                                cityLine(text(*rs, "City"), text(*rs, "State"), text(*rs, "Zip"))}) {
-        if (!line.isEmpty())
-            s.sellerAddress << line;
-    }
+    s.sellerAddress = addressLines(text(*rs, "Address"), text(*rs, "Address2"), text(*rs, "City"),
+                                   text(*rs, "State"), text(*rs, "Zip"));
     s.sellerEmail = text(*rs, "Email");
     s.paymentInstructions = rs->field(QStringLiteral("PaymentInstructions")).displayText();
     s.shippingRule = CombinedShipping::ruleNamed(text(*rs, "ShippingRule"));

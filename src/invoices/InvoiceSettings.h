@@ -27,7 +27,9 @@ struct InvoiceSettings
     static void write(Database &database, const InvoiceSettings &settings);
 };
 
-// "City, State Zip" from its parts, leaving out what is empty.
-QString cityLine(const QString &city, const QString &state, const QString &zip);
+// An address as printed: the street lines and "City, State Zip", leaving
+// out what is empty.
+QStringList addressLines(const QString &address, const QString &address2, const QString &city,
+                         const QString &state, const QString &zip);
 
 } // namespace gavelry
