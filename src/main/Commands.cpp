@@ -19,6 +19,7 @@
 #include "core/settings/AppContext.h"
 #include "core/ui/PreferencesDialog.h"
 #include "links/LinksWindow.h"
+#include "invoices/InvoicesWindow.h"
 #include "money/ProfitLossWindow.h"
 #include "money/FeeRulesWindow.h"
 #include "money/TaxExportWindow.h"
@@ -152,6 +153,8 @@ void Commands::buildMenus()
             });
     connect(addItem(reports, QStringLiteral("mnuReportsTaxExport"), QStringLiteral("&Tax Export...")),
             &QAction::triggered, this, [this] { TaxExportWindow::showModal(m_window); });
+    connect(addItem(reports, QStringLiteral("mnuReportsInvoices"), QStringLiteral("&Invoices...")),
+            &QAction::triggered, this, [this] { InvoicesWindow::showModeless(m_window); });
 
     QMenu *help = menu(QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     connect(addItem(help, QStringLiteral("mnuHelpContents"), QStringLiteral("&Users Guide")), &QAction::triggered,

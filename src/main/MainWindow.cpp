@@ -23,6 +23,9 @@
 #include "core/ui/Twips.h"
 #include "core/ui/WindowRegistry.h"
 #include "core/values/DateText.h"
+#include "invoices/InvoiceDraft.h"
+#include "invoices/InvoicePreferencesPage.h"
+#include "invoices/InvoiceWindow.h"
 #include "money/DisarmNotices.h"
 #include "money/MoneyPreferencesPage.h"
 #include "money/ProfitLossReportTable.h"
@@ -96,6 +99,7 @@ MainWindow::MainWindow(QWidget *parent)
                                         return new AlarmChannelsPage(dispatcher);
                                     });
     PreferencesDialog::registerPage(QStringLiteral("money"), [] { return new MoneyPreferencesPage; });
+    PreferencesDialog::registerPage(QStringLiteral("invoices"), [] { return new InvoicePreferencesPage; });
     m_calendarFeed = std::make_unique<CalendarFeed>();
     connect(m_timer1, &QTimer::timeout, this, &MainWindow::refreshCalendarFeed);
 
@@ -104,6 +108,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     buildBudgetPanels();
     buildWantGroupMenus();
+    buildInvoiceMenus();
     connect(m_timer1, &QTimer::timeout, this, &MainWindow::updateBudgetLabel);
     connect(&DisarmNotices::instance(), &DisarmNotices::othersDisarmed, this, &MainWindow::showOthersDisarmed);
 }
@@ -495,6 +500,54 @@ void MainWindow::groupSelected(DataGrid *grid, bool makeGroup)
             WantGroups::leave(*database, ids);
     });
     updateBudgetLabel();
+}
+
+// The selling lists' right-click menu: an invoice of the selected sales, or
+// of every sale the selected one's buyer has not paid for yet.
+void MainWindow::buildInvoiceMenus()
+{
+    for (int n : {1, 3}) {
+        DataGrid *grid = m_grids[n];
+        grid->allowManyRowsSelected();
+        auto *menu = new QMenu(grid);
+        menu->setObjectName(QStringLiteral("mnuListSelling"));
+        QAction *invoice = menu->addAction(QStringLiteral("Invoice..."));
+        invoice->setObjectName(QStringLiteral("mnuListInvoice"));
+        QAction *buyer = menu->addAction(QStringLiteral("Invoice All Unpaid of This Buyer..."));
+        buyer->setObjectName(QStringLiteral("mnuListInvoiceBuyer"));
+        connect(invoice, &QAction::triggered, this, [this, grid] { invoiceSelected(grid, false); });
+        connect(buyer, &QAction::triggered, this, [this, grid] { invoiceSelected(grid, true); });
+        const auto enable = [grid, invoice, buyer] {
+            const bool any = !grid->selectedRows().isEmpty();
+            invoice->setEnabled(any);
+            buyer->setEnabled(any);
+        };
+        connect(grid, &DataGrid::selectionChanged, menu, enable);
+        enable();
+        grid->setRowMenu(menu);
+    }
+}
+
+void MainWindow::invoiceSelected(DataGrid *grid, bool allUnpaidOfBuyer)
+{
+    trapped([&] {
+        // The IDs of the selected lines, as for the buying lists.
+        QStringList ids = selectedBuyingIds(grid);
+        if (ids.isEmpty()) {
+            showMessage(QStringLiteral("Select the sales to invoice, each with its ID."), MsgIcon::Information,
+                        MsgButtons::Ok, this);
+            return;
+        }
+        if (allUnpaidOfBuyer) {
+            ids = InvoiceDraft::unpaidOfBuyer(*AppContext::instance().database(), ids.first());
+            if (ids.isEmpty()) {
+                showMessage(QStringLiteral("This buyer has paid for every sale."), MsgIcon::Information,
+                            MsgButtons::Ok, this);
+                return;
+            }
+        }
+        InvoiceWindow::openForSales(this, ids);
+    });
 }
 
 bool MainWindow::statusBarShown() const

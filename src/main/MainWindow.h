@@ -108,6 +108,8 @@ private:
     void buildWantGroupMenus();
     QStringList selectedBuyingIds(DataGrid *grid) const;
     void groupSelected(DataGrid *grid, bool makeGroup);
+    void buildInvoiceMenus();
+    void invoiceSelected(DataGrid *grid, bool allUnpaidOfBuyer);
 
     QTabWidget *m_tabs = nullptr;
     DataGrid *m_grids[5] = {};

@@ -70,6 +70,16 @@ ReportFormat formatFrom(const QString &text, const LineRef &line)
     line.fail(QStringLiteral("the format '%1' is none of text, money, date, integer.").arg(text.trimmed()));
 }
 
+bool yesOrNo(const QString &value, const LineRef &line, const QString &what)
+{
+    const QString word = value.trimmed().toLower();
+    if (word == u"yes")
+        return true;
+    if (word == u"no")
+        return false;
+    line.fail(QStringLiteral("%1 is yes or no.").arg(what));
+}
+
 ReportColumn columnFrom(const QString &value, const LineRef &line)
 {
     const QStringList fields = value.split(u'|');
@@ -225,6 +235,8 @@ ReportDefinition ReportDefinition::parse(const QString &text, const QString &fil
             d.page.fontPoints = positiveNumber(value, line, QStringLiteral("font-size"));
         } else if (key == u"row-height") {
             d.page.rowHeightMm = positiveNumber(value, line, QStringLiteral("row-height"));
+        } else if (key == u"row-count") {
+            d.showRowCount = yesOrNo(value, line, QStringLiteral("row-count"));
         } else if (key == u"column") {
             d.columns.append(columnFrom(value, line));
         } else {

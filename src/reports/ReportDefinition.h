@@ -26,6 +26,8 @@
 //   row-height: 5                     millimetres; every line of the report
 //                                     is one row high, so the page count
 //                                     follows from row and group counts
+//   row-count: no                     optional: leaves out the line that
+//                                     counts the rows (yes by default)
 //   column: Close Date | Closed | 22 | left | date
 //                                     one per printed column, left to right:
 //                                     column name | heading | width in
@@ -93,6 +95,7 @@ struct ReportDefinition
     QStringList totals;
     QVector<ReportColumn> columns;
     ReportPageSetup page;
+    bool showRowCount = true;
 
     // Reads a definition file: 53 when it is missing, 75 when it cannot be
     // read, 380 naming the file and the line when its text is not a

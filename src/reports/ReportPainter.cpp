@@ -126,7 +126,8 @@ void ReportPainter::paintFrame(QPainter &p, const Geometry &g, int page) const
                           : rows == 0          ? QStringLiteral("No rows to report.")
                           : rows == 1 ? QStringLiteral("1 row")
                                       : QStringLiteral("%1 rows").arg(rows);
-    cellText(p, g.row(g.top + g.rowHeight), Qt::AlignLeft, count);
+    if (m_data.definition().showRowCount)
+        cellText(p, g.row(g.top + g.rowHeight), Qt::AlignLeft, count);
     cellText(p, g.row(g.top + g.rowHeight), Qt::AlignRight,
              QStringLiteral("Printed %1").arg(DateText::shortDate(m_printedAt.date())));
     paintHeadings(p, g);

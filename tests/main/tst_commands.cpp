@@ -277,7 +277,8 @@ void CommandsTest::menuItems_data()
                              << QStringList{"Items &Bought [mnuReportItemsBought]",
                                             "Items &Sold [mnuReportItemsSold]", "Contacts List [mnuReportsBuyers]",
                                             "Profit and &Loss... [mnuReportsProfitLoss]",
-                                            "&Tax Export... [mnuReportsTaxExport]"};
+                                            "&Tax Export... [mnuReportsTaxExport]",
+                                            "&Invoices... [mnuReportsInvoices]"};
     QTest::newRow("Help") << 5 << "&Help"
                           << QStringList{"&Users Guide [mnuHelpContents]",
                                          "&Beginners Guide: Buyer/Seller Tips [mnuBeginnersGuide]", "-",
@@ -599,13 +600,15 @@ void CommandsTest::preferencesLoadFillsBoxes()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Preferences"));
     auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("SSTab1"));
     QVERIFY(tabs);
-    // The program adds the alarms' and the money page after the window's own.
-    QCOMPARE(tabs->count(), 5);
+    // The program adds the alarms', the money and the invoices page after
+    // the window's own.
+    QCOMPARE(tabs->count(), 6);
     QCOMPARE(tabs->tabText(0), QStringLiteral("User      "));
     QCOMPARE(tabs->tabText(1), QStringLiteral("Host "));
     QCOMPARE(tabs->tabText(2), QStringLiteral("Backups"));
     QCOMPARE(tabs->tabText(3), QStringLiteral("Alarms"));
     QCOMPARE(tabs->tabText(4), QStringLiteral("Money"));
+    QCOMPARE(tabs->tabText(5), QStringLiteral("Invoices"));
     QCOMPARE(tabs->currentIndex(), 0);
 
     for (const auto &[box, column] : preferenceBoxes()) {

@@ -208,6 +208,9 @@ void ReportEngineTest::definitionErrors_data()
                                      << ErrorCode::InvalidPropertyValue << "(line 5): 'query' is no setting";
     QTest::newRow("unknown format") << contactsDefinition(QStringLiteral("column: Name | N | 40 | left | euro\n"))
                                     << ErrorCode::InvalidPropertyValue << "the format 'euro' is none of";
+    QTest::newRow("row count neither yes nor no")
+        << contactsDefinition(column + QStringLiteral("row-count: off\n")) << ErrorCode::InvalidPropertyValue
+        << "(line 5): row-count is yes or no.";
     QTest::newRow("four fields") << contactsDefinition(QStringLiteral("column: Name | N | 40 | left\n"))
                                  << ErrorCode::InvalidPropertyValue << "a column has five fields";
     QTest::newRow("total of text") << contactsDefinition(column + QStringLiteral("totals: Name\n"))
