@@ -26,9 +26,20 @@ struct InvoiceItem
     std::optional<Money> shippingCost;
 };
 
+// Who sends an invoice and how he wants to be paid, as printed on it.
+struct InvoiceSeller
+{
+    QString name;
+    QStringList address; // the non-empty lines
+    QString email;
+    QString paymentInstructions;
+};
+
 // One bill to one buyer for several sales, with their postage combined.
-// Once made it is kept as it was made (the buyer's name and address, the
-// items, the shipping), so that printing it again gives the same bill.
+// Once made it is kept as it was made (the seller's and the buyer's names
+// and addresses, the payment instructions, the items, the shipping), so
+// that printing it again gives the same bill whatever the preferences say
+// since.
 struct Invoice
 {
     qint64 number = 0; // 0 until made
@@ -36,6 +47,7 @@ struct Invoice
     QString buyerName;
     QString buyerEmail;
     QString buyerAddress; // lines, one a line
+    InvoiceSeller seller;
     QVector<InvoiceItem> items;
     CombinedShipping::Rule shippingRule = CombinedShipping::Rule::HighestPlus;
     Money shipping;

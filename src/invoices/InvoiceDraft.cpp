@@ -119,6 +119,7 @@ Invoice fromSales(Database &database, const QStringList &saleIds)
     fillBuyer(database, *buyer, invoice);
 
     const InvoiceSettings settings = InvoiceSettings::read(database);
+    invoice.seller = settings.seller();
     invoice.shippingRule = settings.shippingRule;
     CombinedShipping rule;
     rule.rule = settings.shippingRule;

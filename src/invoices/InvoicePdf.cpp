@@ -1,7 +1,6 @@
 #include "InvoicePdf.h"
 #include "Invoice.h"
 #include "InvoiceReportTable.h"
-#include "InvoiceSettings.h"
 
 #include "core/db/Database.h"
 #include "core/platform/Clock.h"
@@ -33,13 +32,13 @@ InvoicePdf::~InvoicePdf()
     dropTable();
 }
 
-void InvoicePdf::start(const Invoice &invoice, const InvoiceSettings &settings)
+void InvoicePdf::start(const Invoice &invoice)
 {
     if (!m_folder.isValid())
         raise(ErrorCode::PathFileAccess, QStringLiteral("No temporary folder for the invoice's PDF: %1")
                                                   .arg(m_folder.errorString()));
     ReportDefinition definition = ReportDefinition::load(m_definitionPath);
-    InvoiceReportTable::write(*m_database, invoice, settings, m_table);
+    InvoiceReportTable::write(*m_database, invoice, m_table);
     definition.table = m_table;
     m_data = std::make_unique<ReportData>(m_database, std::move(definition));
     m_layout = std::make_unique<ReportLayout>(*m_data);

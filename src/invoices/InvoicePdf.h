@@ -17,7 +17,6 @@ class ReportLayout;
 class ReportPageJob;
 class ReportPainter;
 struct Invoice;
-struct InvoiceSettings;
 
 // An invoice as a PDF document, made without a window on the report
 // engine's PDF path (invoice.rpt), for sending it by mail. The pages are
@@ -31,7 +30,7 @@ public:
     ~InvoicePdf() override;
 
     // Starts making the document; a failure to begin is thrown at once.
-    void start(const Invoice &invoice, const InvoiceSettings &settings);
+    void start(const Invoice &invoice);
 
 Q_SIGNALS:
     void done(const QByteArray &pdf);

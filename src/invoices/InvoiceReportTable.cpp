@@ -1,6 +1,5 @@
 #include "InvoiceReportTable.h"
 #include "Invoice.h"
-#include "InvoiceSettings.h"
 
 #include "core/db/Database.h"
 #include "core/values/DateText.h"
@@ -52,17 +51,18 @@ QString shippingText(const Invoice &invoice)
     return invoice.items.size() > 1 ? QStringLiteral("Shipping (combined)") : QStringLiteral("Shipping");
 }
 
-QVector<Line> linesOf(const Invoice &invoice, const InvoiceSettings &settings)
+QVector<Line> linesOf(const Invoice &invoice)
 {
     QVector<Line> lines;
     lines.append({QStringLiteral("Invoice %1").arg(invoice.number),
                   QStringLiteral("Date: %1").arg(DateText::shortDate(invoice.date.date())), {}, {}});
     lines.append(Line{});
-    lines.append({QStringLiteral("From:"), settings.sellerName, {}, {}});
-    for (const QString &l : settings.sellerAddress)
+    const InvoiceSeller &seller = invoice.seller;
+    lines.append({QStringLiteral("From:"), seller.name, {}, {}});
+    for (const QString &l : seller.address)
         lines.append({{}, l, {}, {}});
-    if (!settings.sellerEmail.isEmpty())
-        lines.append({{}, settings.sellerEmail, {}, {}});
+    if (!seller.email.isEmpty())
+        lines.append({{}, seller.email, {}, {}});
     lines.append(Line{});
     lines.append({QStringLiteral("To:"), invoice.buyerName, {}, {}});
     for (const QString &l : invoice.buyerAddress.split(u'\n', Qt::SkipEmptyParts))
@@ -79,10 +79,10 @@ QVector<Line> linesOf(const Invoice &invoice, const InvoiceSettings &settings)
     lines.append({{}, QStringLiteral("Items"), {}, ReportText::money(invoice.itemsTotal())});
     lines.append({{}, shippingText(invoice), {}, ReportText::money(invoice.shipping)});
     lines.append({{}, QStringLiteral("Total due"), {}, ReportText::money(invoice.total())});
-    if (!settings.paymentInstructions.trimmed().isEmpty()) {
+    if (!seller.paymentInstructions.trimmed().isEmpty()) {
         lines.append(Line{});
         QString label = QStringLiteral("Payment:");
-        for (const QString &paragraph : settings.paymentInstructions.split(u'\n')) {
+        for (const QString &paragraph : seller.paymentInstructions.split(u'\n')) {
             for (const QString &l : wrapped(paragraph.trimmed())) {
                 lines.append({label, l, {}, {}});
                 label.clear();
@@ -105,7 +105,7 @@ QString definitionFile()
     return QStringLiteral("invoice.rpt");
 }
 
-void write(Database &database, const Invoice &invoice, const InvoiceSettings &settings, const QString &table)
+void write(Database &database, const Invoice &invoice, const QString &table)
 {
     drop(database, table);
     database.executeScript(QStringLiteral("CREATE TEMP TABLE [%1] (\n"
@@ -117,7 +117,7 @@ void write(Database &database, const Invoice &invoice, const InvoiceSettings &se
                                           ");\n")
                                .arg(table));
     int number = 0;
-    for (const Line &line : linesOf(invoice, settings)) {
+    for (const Line &line : linesOf(invoice)) {
         database.execute(QStringLiteral("INSERT INTO temp.[%1] VALUES (:line, :label, :text, :quantity, :amount)").arg(table),
                          {{QStringLiteral("line"), Value(++number)},
                           {QStringLiteral("label"), Value(line.label)},

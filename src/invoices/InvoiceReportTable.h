@@ -6,7 +6,6 @@ namespace gavelry {
 
 class Database;
 struct Invoice;
-struct InvoiceSettings;
 
 // An invoice's printed lines, put where the report engine reads a report's
 // rows: a TEMP table of the connection given (the program's own, which the
@@ -26,7 +25,7 @@ QString definitionFile(); // "invoice.rpt"
 QString freshName();
 // Makes table `table` with the lines of `invoice`; drop() it once its
 // report is done with it.
-void write(Database &database, const Invoice &invoice, const InvoiceSettings &settings, const QString &table);
+void write(Database &database, const Invoice &invoice, const QString &table);
 void drop(Database &database, const QString &table);
 
 } // namespace InvoiceReportTable

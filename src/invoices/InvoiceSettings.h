@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CombinedShipping.h"
+#include "Invoice.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,9 @@ struct InvoiceSettings
     QString paymentInstructions;
     CombinedShipping::Rule shippingRule = CombinedShipping::Rule::HighestPlus;
     Money shippingPerItem;
+
+    // The sender and payment instructions a new invoice is made with.
+    InvoiceSeller seller() const { return {sellerName, sellerAddress, sellerEmail, paymentInstructions}; }
 
     static InvoiceSettings read(Database &database);
     // Writes the payment instructions and the shipping defaults (the

@@ -12,7 +12,8 @@ namespace gavelry::InvoiceStore {
 namespace {
 
 const QString Columns = QStringLiteral("[Invoice Number], [Invoice Date], [Buyer Name], [Buyer Email], "
-                                       "[Buyer Address], [Shipping Rule], [Shipping], [Sent Date]");
+                                       "[Buyer Address], [Shipping Rule], [Shipping], [Sent Date], [Seller Name], "
+                                       "[Seller Address], [Seller Email], [Payment Instructions]");
 
 bool blank(const Value &v)
 {
@@ -31,6 +32,10 @@ Invoice invoiceOf(const QVector<Value> &row)
     invoice.shipping = blank(row[6]) ? Money() : row[6].toMoney();
     if (!blank(row[7]))
         invoice.sentDate = row[7].toDateTime();
+    invoice.seller.name = row[8].displayText();
+    invoice.seller.address = row[9].displayText().split(u'\n', Qt::SkipEmptyParts);
+    invoice.seller.email = row[10].displayText();
+    invoice.seller.paymentInstructions = row[11].displayText();
     return invoice;
 }
 
@@ -58,14 +63,20 @@ qint64 make(const std::shared_ptr<Database> &database, Invoice &invoice)
 {
     Transaction transaction(database);
     database->execute(QStringLiteral("INSERT INTO invoices ([Invoice Date], [Buyer Name], [Buyer Email], "
-                                     "[Buyer Address], [Shipping Rule], [Shipping]) "
-                                     "VALUES (:date, :name, :email, :address, :rule, :shipping)"),
+                                     "[Buyer Address], [Shipping Rule], [Shipping], [Seller Name], "
+                                     "[Seller Address], [Seller Email], [Payment Instructions]) "
+                                     "VALUES (:date, :name, :email, :address, :rule, :shipping, :sellerName, "
+                                     ":sellerAddress, :sellerEmail, :instructions)"),
                       {{QStringLiteral("date"), Value(invoice.date)},
                        {QStringLiteral("name"), Value(invoice.buyerName)},
                        {QStringLiteral("email"), Value(invoice.buyerEmail)},
                        {QStringLiteral("address"), Value(invoice.buyerAddress)},
                        {QStringLiteral("rule"), Value(CombinedShipping::ruleName(invoice.shippingRule))},
-                       {QStringLiteral("shipping"), Value(invoice.shipping)}});
+                       {QStringLiteral("shipping"), Value(invoice.shipping)},
+                       {QStringLiteral("sellerName"), Value(invoice.seller.name)},
+                       {QStringLiteral("sellerAddress"), Value(invoice.seller.address.join(u'\n'))},
+                       {QStringLiteral("sellerEmail"), Value(invoice.seller.email)},
+                       {QStringLiteral("instructions"), Value(invoice.seller.paymentInstructions)}});
     const auto id = database->openRecordSet(QStringLiteral("SELECT last_insert_rowid()"), RecordSetType::Snapshot);
     const qint64 number = id->valueAt(0, 0).toInt64();
     for (const InvoiceItem &item : std::as_const(invoice.items)) {
@@ -99,6 +110,12 @@ Invoice load(Database &database, qint64 number)
     for (const QVector<Value> &row : items->getRows())
         invoice.items.append(itemOf(row));
     return invoice;
+}
+
+void markSent(Database &database, qint64 number, const QDateTime &when)
+{
+    database.execute(QStringLiteral("UPDATE invoices SET [Sent Date] = :when WHERE [Invoice Number] = :number"),
+                     {{QStringLiteral("when"), Value(when)}, {QStringLiteral("number"), Value(number)}});
 }
 
 QVector<Invoice> all(Database &database)

@@ -22,6 +22,9 @@ qint64 make(const std::shared_ptr<Database> &database, Invoice &invoice);
 // The invoice of that number as it was made; 3021 when there is none.
 Invoice load(Database &database, qint64 number);
 
+// Notes when the invoice went to the buyer.
+void markSent(Database &database, qint64 number, const QDateTime &when);
+
 // Every invoice, the newest first, with its items.
 QVector<Invoice> all(Database &database);
 

@@ -8,6 +8,7 @@
 #include "core/db/Database.h"
 #include "core/errors/ErrorTrap.h"
 #include "core/errors/RuntimeError.h"
+#include "core/platform/Clock.h"
 #include "core/settings/AppContext.h"
 #include "core/values/DateText.h"
 #include "mail/MailComposer.h"
@@ -179,9 +180,10 @@ void InvoiceWindow::build()
 
 void InvoiceWindow::fill()
 {
-    lblSeller->setText(addressBlock(m_settings.sellerName, m_settings.sellerAddress, m_settings.sellerEmail));
+    const InvoiceSeller &seller = m_invoice.seller;
+    lblSeller->setText(addressBlock(seller.name, seller.address, seller.email));
     lblBuyer->setText(addressBlock(m_invoice.buyerName, m_invoice.buyerAddress.split(u'\n'), m_invoice.buyerEmail));
-    lblPaymentInstructions->setText(m_settings.paymentInstructions);
+    lblPaymentInstructions->setText(seller.paymentInstructions);
     fillItems();
     const QSignalBlocker block(cboInvoiceShippingRule);
     cboInvoiceShippingRule->setCurrentIndex(int(m_invoice.shippingRule));
@@ -280,7 +282,7 @@ void InvoiceWindow::showInvoice()
         ReportDefinition definition =
             ReportDefinition::load(AppContext::appFile(InvoiceReportTable::definitionFile()));
         const QString table = InvoiceReportTable::freshName();
-        InvoiceReportTable::write(*database, m_invoice, m_settings, table);
+        InvoiceReportTable::write(*database, m_invoice, table);
         definition.table = table;
         std::shared_ptr<ReportData> data;
         try {
@@ -322,7 +324,7 @@ void InvoiceWindow::sendInvoice()
         });
         cmdSendInvoice->setEnabled(false);
         try {
-            pdf->start(m_invoice, m_settings);
+            pdf->start(m_invoice);
         } catch (...) {
             delete pdf;
             cmdSendInvoice->setEnabled(true);
@@ -338,11 +340,20 @@ void InvoiceWindow::pdfDone(const QByteArray &pdf)
     const QString title = QStringLiteral("Invoice %1").arg(m_invoice.number);
     MailComposer *composer = MailComposer::instance(mainWindowOr(this));
     composer->toTB->setText(m_invoice.buyerEmail);
-    composer->fromTB->setText(m_settings.sellerEmail);
+    composer->fromTB->setText(m_invoice.seller.email);
     composer->subjectTB->setText(title);
     composer->Text1->setPlainText(letterText());
-    composer->setAttachments({{QStringLiteral("invoice-%1.pdf").arg(m_invoice.number),
-                               QByteArrayLiteral("application/pdf"), pdf}});
+    const QString fileName = QStringLiteral("invoice-%1.pdf").arg(m_invoice.number);
+    composer->setAttachments({{fileName, QByteArrayLiteral("application/pdf"), pdf}});
+    // Noted once the server took the letter with this invoice in it, even
+    // when this window was closed meanwhile.
+    connect(composer, &MailComposer::letterSent, composer,
+            [number = m_invoice.number, fileName](const MailAttachments &sent) {
+                for (const MailAttachment &file : sent) {
+                    if (file.fileName == fileName)
+                        trapped([&] { InvoiceStore::markSent(*AppContext::instance().database(), number, Clock::now()); });
+                }
+            });
     composer->show();
     composer->raise();
     composer->activateWindow();
@@ -358,9 +369,10 @@ QString InvoiceWindow::letterText() const
                          .arg(m_invoice.number)
                        .arg(items == 1 ? QStringLiteral("1 item") : QStringLiteral("%1 items").arg(items))
                        .arg(ReportText::money(m_invoice.total()));
-    if (!m_settings.paymentInstructions.trimmed().isEmpty())
-        text += u'\n' + m_settings.paymentInstructions.trimmed() + u'\n';
-    text += QStringLiteral("\nBest regards,\n") + m_settings.sellerName + u'\n';
+    const InvoiceSeller &seller = m_invoice.seller;
+    if (!seller.paymentInstructions.trimmed().isEmpty())
+        text += u'\n' + seller.paymentInstructions.trimmed() + u'\n';
+    text += QStringLiteral("\nBest regards,\n") + seller.name + u'\n';
     return text;
 }
 

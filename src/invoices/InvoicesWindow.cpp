@@ -38,7 +38,7 @@ InvoicesWindow *InvoicesWindow::showModeless(QWidget *owner)
 
 InvoicesWindow::InvoicesWindow(QWidget *owner)
     : QWidget(owner, Qt::Window)
-    , tblInvoices(new QTableWidget(0, 4, this))
+    , tblInvoices(new QTableWidget(0, 5, this))
     , cmdOpenInvoice(new QPushButton(QStringLiteral("&Open"), this))
 {
     setObjectName(QStringLiteral("frmInvoices"));
@@ -46,7 +46,7 @@ InvoicesWindow::InvoicesWindow(QWidget *owner)
     setAttribute(Qt::WA_DeleteOnClose);
     tblInvoices->setObjectName(QStringLiteral("tblInvoices"));
     tblInvoices->setHorizontalHeaderLabels({QStringLiteral("Invoice"), QStringLiteral("Date"), QStringLiteral("Buyer"),
-                                            QStringLiteral("Total")});
+                                            QStringLiteral("Total"), QStringLiteral("Sent")});
     tblInvoices->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblInvoices->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblInvoices->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -87,7 +87,8 @@ void InvoicesWindow::refresh()
                                       ? invoice.buyerName
                                       : QStringLiteral("%1 <%2>").arg(invoice.buyerName, invoice.buyerEmail);
             const QStringList cells{QString::number(invoice.number), DateText::shortDate(invoice.date.date()), buyer,
-                                    ReportText::money(invoice.total())};
+                                    ReportText::money(invoice.total()),
+                                    invoice.sentDate ? DateText::shortDate(invoice.sentDate->date()) : QString()};
             for (int c = 0; c < cells.size(); ++c) {
                 auto *cell = new QTableWidgetItem(cells[c]);
                 if (c == 0 || c == 3)

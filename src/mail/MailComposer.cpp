@@ -277,6 +277,7 @@ void MailComposer::onStateChanged(int state)
     m_statusPanel->setText(m_smtp->stateText());
     if (state == SmtpClient::Disconnected && m_smtp->errorCount() == 0 && m_sending) {
         setSending(false);
+        Q_EMIT letterSent(m_attachments);
         showMessage(QStringLiteral("Mail Sent!"), MsgIcon::Information, MsgButtons::Ok, this);
     }
 }

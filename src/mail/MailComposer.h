@@ -50,6 +50,12 @@ public:
     static constexpr qint64 MaxAttachmentBytes = 10 * 1024 * 1024;
 
     void send();
+
+Q_SIGNALS:
+    // The server took the letter; `attachments` are the files it carried.
+    void letterSent(const gavelry::MailAttachments &attachments);
+
+public:
     void copyToClipboard();
 
 private:

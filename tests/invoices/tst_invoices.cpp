@@ -256,7 +256,12 @@ void InvoicesTest::madeAsItStood()
     f.db->execute(QStringLiteral("UPDATE selling SET [Sold Price] = 99, [Item] = 'changed', [Shipping Cost] = 0"));
     f.db->execute(QStringLiteral("DELETE FROM Contacts"));
     f.db->execute(QStringLiteral("DELETE FROM selling WHERE [ID] = 'A2'"));
+    f.db->execute(QStringLiteral("UPDATE userinfo SET [Last Name] = 'Moved', [Zip] = '10001', [PaymentInstructions] = ''"));
     const Invoice kept = InvoiceStore::load(*f.db, 1);
+    QCOMPARE(kept.seller.name, QStringLiteral("Sam Seller"));
+    QCOMPARE(kept.seller.address, (QStringList{"1 Market Street", "Springfield, IL 62701"}));
+    QCOMPARE(kept.seller.email, QStringLiteral("sam@shop.example"));
+    QVERIFY(kept.seller.paymentInstructions.startsWith(QStringLiteral("Pay by bank transfer")));
     QCOMPARE(kept.buyerName, QStringLiteral("Ann Lee"));
     QCOMPARE(kept.buyerEmail, QStringLiteral("ann@example.com"));
     QCOMPARE(kept.buyerAddress, QStringLiteral("5 Oak Lane\nPortland, OR 97201"));
@@ -308,7 +313,10 @@ void InvoicesTest::pdfReadBack()
     InvoicePdf pdf(f.db, f.folder.file(QStringLiteral("invoice.rpt")));
     QSignalSpy done(&pdf, &InvoicePdf::done);
     QSignalSpy failed(&pdf, &InvoicePdf::failed);
-    pdf.start(invoice, InvoiceSettings::read(*f.db));
+    // The invoice prints as it was made, whatever the preferences say now.
+    f.db->execute(QStringLiteral("UPDATE userinfo SET [First Name] = 'Changed', [Address] = 'Elsewhere', "
+                                 "[PaymentInstructions] = 'Cash only'"));
+    pdf.start(InvoiceStore::load(*f.db, invoice.number));
     QVERIFY(done.wait(20000));
     QCOMPARE(failed.size(), 0);
     const QByteArray bytes = done.first().first().toByteArray();

@@ -2,12 +2,16 @@
 // selling list's right-click menu, frmInvoice with its shipping rules, the
 // invoice made, shown and sent (the letter holding the PDF), frmInvoices,
 // and the Invoices page of the preferences.
+#include "support/MailReader.h"
 #include "support/MainWindowFixture.h"
 #include "support/ModalDriver.h"
+#include "support/SmtpServer.h"
 #include "support/TestData.h"
 
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
+#include "core/settings/AppContext.h"
+#include "core/settings/UserPreferences.h"
 #include "core/ui/PreferencesDialog.h"
 #include "core/ui/grid/DataGrid.h"
 #include "invoices/InvoiceSettings.h"
@@ -15,6 +19,7 @@
 #include "invoices/InvoiceWindow.h"
 #include "invoices/InvoicesWindow.h"
 #include "mail/MailComposer.h"
+#include "net/CurlMulti.h"
 #include "main/MainWindow.h"
 #include "reports/ReportData.h"
 #include "reports/ui/ReportWindow.h"
@@ -22,6 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -157,7 +164,9 @@ class InvoiceWindowsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { CurlMulti::globalInit(); }
     void selectedSalesToLetter();
+    void sentInvoiceArrivesWhole();
     void otherBuyersRefused();
     void allUnpaidOfBuyer();
     void reopenedAsMade();
@@ -279,7 +288,8 @@ void InvoiceWindowsTest::reopenedAsMade()
     QTest::mouseClick(child<QPushButton>(made, "cmdMakeInvoice"), Qt::LeftButton);
     made->close();
     f.db->execute(QStringLiteral("UPDATE selling SET [Sold Price] = 99, [Shipping Cost] = 50"));
-    f.db->execute(QStringLiteral("UPDATE userinfo SET [ShippingRule] = 'sum'"));
+    f.db->execute(QStringLiteral("UPDATE userinfo SET [ShippingRule] = 'sum', [First Name] = 'Someone', "
+                                 "[PaymentInstructions] = 'Cash only'"));
 
     auto *menuItem = f.window->findChild<QAction *>(QStringLiteral("mnuReportsInvoices"));
     QVERIFY(menuItem);
@@ -297,6 +307,46 @@ void InvoiceWindowsTest::reopenedAsMade()
     QVERIFY(!child<QPushButton>(again, "cmdMakeInvoice")->isEnabled());
     QCOMPARE(child<QComboBox>(again, "cboInvoiceShippingRule")->currentIndex(), int(CombinedShipping::Rule::HighestPlus));
     QCOMPARE(child<QLabel>(again, "lblInvoiceTotal")->text(), QStringLiteral("10.00"));
+    // Sent by the seller it was made by, with his instructions of then.
+    QVERIFY(child<QLabel>(again, "lblSeller")->text().startsWith(QStringLiteral("Sam Seller")));
+    QCOMPARE(child<QLabel>(again, "lblPaymentInstructions")->text(), QStringLiteral("Pay within 14 days."));
+}
+
+// What the buyer's mail program takes out of the letter is the invoice's
+// PDF, byte for byte; once the server took it, the invoice is marked sent.
+void InvoiceWindowsTest::sentInvoiceArrivesWhole()
+{
+    test::SmtpServer server;
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    Fixture f;
+    f.select({2});
+    f.trigger(QStringLiteral("mnuListInvoice"));
+    InvoiceWindow *w = Fixture::invoiceWindows().first();
+    QTest::mouseClick(child<QPushButton>(w, "cmdMakeInvoice"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "cmdSendInvoice"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(MailComposer::openInstance() && MailComposer::openInstance()->isVisible(), 20000);
+    MailComposer *composer = MailComposer::openInstance();
+    const QByteArray pdf = composer->attachments().value(0).data;
+    QVERIFY(pdf.startsWith("%PDF"));
+
+    auto preferences = std::make_shared<UserPreferences>(*AppContext::instance().preferences);
+    preferences->SMTPHost = Value(server.host());
+    AppContext::instance().preferences = preferences;
+    composer->toTB->setText(QStringLiteral("bob@example.com"));
+    QTest::mouseClick(child<QPushButton>(composer, "cmdSend"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.platform->messageTexts(), QStringList{QStringLiteral("Mail Sent!")}, 20000);
+
+    QCOMPARE(server.messages().size(), 1);
+    QString error;
+    const QJsonObject mail = test::readMail(server.messages().first(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(mail[QStringLiteral("subject")].toString(), QStringLiteral("Invoice 1"));
+    const QJsonArray files = mail[QStringLiteral("attachments")].toArray();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files[0][QStringLiteral("filename")].toString(), QStringLiteral("invoice-1.pdf"));
+    QCOMPARE(files[0][QStringLiteral("contentType")].toString(), QStringLiteral("application/pdf"));
+    QCOMPARE(QByteArray::fromBase64(files[0][QStringLiteral("data")].toString().toLatin1()), pdf);
+    QCOMPARE(InvoiceStore::load(*f.db, 1).sentDate, std::optional<QDateTime>(Now));
 }
 
 // Two invoices shown side by side: each report window goes on reading its

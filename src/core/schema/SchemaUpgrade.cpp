@@ -222,7 +222,8 @@ void addProfitAndBudget(Database &database)
 // tracking number. A sale's carrier is the one named by its [Ship Company].
 //
 // invoices and invoiceItems keep each invoice as it was made and printed:
-// the buyer's name and address and every item's price as they were then,
+// the seller's and the buyer's names and addresses, the payment
+// instructions and every item's price as they were then,
 // so that printing it again gives the same paper whatever was edited or
 // deleted since. AUTOINCREMENT keeps an invoice number from ever being
 // given twice, even after the newest invoice was deleted. An item follows
@@ -259,6 +260,10 @@ void addPaperwork(Database &database)
             "    [Buyer Name]     TEXT,\n"
             "    [Buyer Email]    TEXT,\n"
             "    [Buyer Address]  LONGTEXT,\n"
+            "    [Seller Name]    TEXT,\n"
+            "    [Seller Address] LONGTEXT,\n"
+            "    [Seller Email]   TEXT,\n"
+            "    [Payment Instructions] LONGTEXT,\n"
             "    [Shipping Rule]  TEXT NOT NULL CONSTRAINT [Shipping Rule unknown]"
             " CHECK ([Shipping Rule] IN ('highest plus', 'sum', 'typed')),\n"
             "    [Shipping]       MONEY,\n"
