@@ -266,8 +266,13 @@ void FormatGuess::add(QStringView text)
     if (text.isEmpty())
         return;
     if (m_dayFirstFits || m_monthFirstFits) {
+        // A date that starts with its year reads the same in either order:
+        // one reading says all it can (most dates of an export are these).
+        const bool yearFirst = text.size() > 4 && isAsciiDigit(text[0]) && isAsciiDigit(text[1])
+                               && isAsciiDigit(text[2]) && isAsciiDigit(text[3]) && !isAsciiDigit(text[4]);
         const bool dayFirst = FieldFormat::parseDate(text, DateOrder::DayMonthYear).has_value();
-        const bool monthFirst = FieldFormat::parseDate(text, DateOrder::MonthDayYear).has_value();
+        const bool monthFirst =
+            yearFirst ? dayFirst : FieldFormat::parseDate(text, DateOrder::MonthDayYear).has_value();
         // A value that is no date at all says the column holds none: no
         // later value needs trying. One written as a date that no order
         // makes a real one (31.02.2026) is a slip the check will refuse;
@@ -277,6 +282,15 @@ void FormatGuess::add(QStringView text)
         m_monthFirstFits = m_monthFirstFits && dateShaped && (monthFirst || !dayFirst);
         if ((text.size() > 2 && text[2] == u'.') || (text.size() > 1 && text[1] == u'.'))
             m_sawDots = true;
+    }
+    if (!m_pointFits && !m_commaFits)
+        return;
+    // Without a point or a comma both marks read a value alike.
+    const bool marked = text.contains(u'.') || text.contains(u',');
+    if (!marked) {
+        if (!FieldFormat::parseAmount(text, DecimalMark::Point))
+            m_pointFits = m_commaFits = false;
+        return;
     }
     if (m_pointFits && !FieldFormat::parseAmount(text, DecimalMark::Point))
         m_pointFits = false;
