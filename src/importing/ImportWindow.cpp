@@ -216,7 +216,9 @@ void ImportWindow::browse()
         txtFile->text().isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                                   : txtFile->text(),
         this);
-    if (!path.isEmpty() && path != txtFile->text())
+    // The same name chosen again is read again: the user may have just
+    // fixed the refused rows in it.
+    if (!path.isEmpty())
         openFile(path);
 }
 

@@ -142,6 +142,32 @@ private Q_SLOTS:
         QCOMPARE(rs->field(3).toText(), QStringLiteral("two\r\nlines"));
     }
 
+    // The refused rows fixed in the file and the file chosen again under
+    // its own name: what is checked and imported is the fixed file.
+    void fixedFileChosenAgainIsReadAgain()
+    {
+        MainWindowFixture f;
+        f.loadMainWindow();
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QStringLiteral("auctions.csv"), "ID,Item,Close Date\r\nB1,Lamp,31.02.2026\r\n");
+        ImportWindow w(f.window.get(), [] {});
+        w.show();
+        auto *result = child<QLabel>(&w, QStringLiteral("lblResult"));
+        auto *check = child<QPushButton>(&w, QStringLiteral("cmdCheck"));
+        f.platform->setNextFile(path);
+        QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("cmdBrowse")), Qt::LeftButton);
+        QTRY_VERIFY(check->isEnabled());
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTRY_COMPARE(result->text(), QStringLiteral("0 rows can be imported, 0 updated, 0 skipped, 1 refused."));
+
+        writeFile(dir, QStringLiteral("auctions.csv"), "ID,Item,Close Date\r\nB1,Lamp,2026-02-28\r\n");
+        f.platform->setNextFile(path);
+        QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("cmdBrowse")), Qt::LeftButton);
+        QTRY_VERIFY(check->isEnabled());
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTRY_COMPARE(result->text(), QStringLiteral("1 rows can be imported, 0 updated, 0 skipped, 0 refused."));
+    }
+
     // Cancel while the job holds its transaction open: nothing is written,
     // the lists are not read again, the window can import afterwards.
     void cancelWritesNothing()
