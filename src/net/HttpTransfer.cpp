@@ -47,6 +47,13 @@ void HttpTransfer::setPost(const QByteArray &body, const QList<QByteArray> &head
 {
     CURL *curl = handle();
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // A post (a warning pushed to the trader) goes on a connection of its
+    // own: one kept from an earlier post may have been dropped by the
+    // server meanwhile (or be to a server since gone from that port), and
+    // a post written into it fails with "connection reset" instead of
+    // arriving. A warning every few minutes is worth a fresh connection.
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
     for (const QByteArray &header : headers)
