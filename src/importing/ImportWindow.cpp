@@ -318,7 +318,7 @@ void ImportWindow::showPreview(const ImportPreview &preview)
     }
     grdPreview->setVerticalHeaderLabels(rowLabels);
     grdPreview->resizeColumnsToContents();
-    lblResult->setText(QStringLiteral("%1 rows in the file.").arg(preview.records));
+    lblResult->setText(QStringLiteral("%1 in the file.").arg(rowsText(preview.records)));
 }
 
 bool ImportWindow::planned(ImportPlan *plan)
@@ -370,13 +370,20 @@ void ImportWindow::startImport()
     m_job->import(m_bytes, plan);
 }
 
+// "1 row", "2 rows".
+QString ImportWindow::rowsText(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(count);
+}
+
 void ImportWindow::showResult(const ImportResult &result, bool written)
 {
     m_lastResult = result;
     const QString counts =
-        written ? QStringLiteral("Imported %1 rows, updated %2, skipped %3, refused %4.")
-                : QStringLiteral("%1 rows can be imported, %2 updated, %3 skipped, %4 refused.");
-    lblResult->setText(counts.arg(result.imported).arg(result.updated).arg(result.skipped).arg(result.refused.size()));
+        written ? QStringLiteral("Imported %1, updated %2, skipped %3, refused %4.")
+                : QStringLiteral("%1 can be imported, %2 updated, %3 skipped, %4 refused.");
+    lblResult->setText(
+        counts.arg(rowsText(result.imported)).arg(result.updated).arg(result.skipped).arg(result.refused.size()));
     grdRefused->setRowCount(int(result.refused.size()));
     for (int r = 0; r < result.refused.size(); ++r) {
         grdRefused->setItem(r, 0, new QTableWidgetItem(QString::number(result.refused[r].line)));

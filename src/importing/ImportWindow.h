@@ -65,6 +65,7 @@ private:
     void readAgain();
     void showPreview(const ImportPreview &preview);
     void showResult(const ImportResult &result, bool written);
+    static QString rowsText(qint64 count);
     void check();
     void startImport();
     void saveRefused();

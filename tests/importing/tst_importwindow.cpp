@@ -165,7 +165,7 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("cmdBrowse")), Qt::LeftButton);
         QTRY_VERIFY(check->isEnabled());
         QTest::mouseClick(check, Qt::LeftButton);
-        QTRY_COMPARE(result->text(), QStringLiteral("1 rows can be imported, 0 updated, 0 skipped, 0 refused."));
+        QTRY_COMPARE(result->text(), QStringLiteral("1 row can be imported, 0 updated, 0 skipped, 0 refused."));
     }
 
     // Cancel while the job holds its transaction open: nothing is written,
