@@ -367,6 +367,7 @@ void ImportWindow::startImport()
     if (!planned(&plan))
         return;
     setBusy(true);
+    m_writing.emplace();
     m_job->import(m_bytes, plan);
 }
 
@@ -421,6 +422,8 @@ void ImportWindow::setBusy(bool busy)
     cmdSaveRefused->setEnabled(!busy && !m_lastResult.refused.isEmpty());
     cmdCancel->setEnabled(busy);
     prgImport->setVisible(busy);
+    if (!busy)
+        m_writing.reset(); // before the lists are read again
     if (busy)
         prgImport->setValue(0);
 }

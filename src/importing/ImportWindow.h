@@ -2,9 +2,12 @@
 
 #include "ImportPlan.h"
 
+#include "core/platform/HoldStill.h"
+
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -83,6 +86,10 @@ private:
     QVector<QComboBox *> m_formats;
     ImportResult m_lastResult;
     bool m_filling = false;
+    // While the import writes, its connection holds the file's write lock:
+    // the alarm tick and the grids leave the program's connection alone
+    // meanwhile rather than wait on that lock inside a timer or a paint.
+    std::optional<HoldStill::Scope> m_writing;
 };
 
 } // namespace gavelry

@@ -10,6 +10,7 @@
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
 #include "core/db/RecordSource.h"
+#include "core/platform/HoldStill.h"
 #include "importing/ImportWindow.h"
 #include "importing/Importer.h"
 #include "main/MainWindow.h"
@@ -131,6 +132,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("cmdImport")), Qt::LeftButton);
         QTRY_COMPARE(result->text(), QStringLiteral("Imported 2 rows, updated 0, skipped 0, refused 2."));
+        QVERIFY(!HoldStill::instance().active());
         QVERIFY(imported);
         QCOMPARE(listRows(f.window.get()), before + 2);
         const auto rs = f.db->openRecordSet(
@@ -196,6 +198,7 @@ private Q_SLOTS:
         QTRY_VERIFY(child<QPushButton>(&w, QStringLiteral("cmdImport"))->isEnabled());
         QTest::mouseClick(child<QPushButton>(&w, QStringLiteral("cmdImport")), Qt::LeftButton);
         QTRY_VERIFY(held.load());
+        QVERIFY(HoldStill::instance().active());
         QVERIFY(child<QProgressBar>(&w, QStringLiteral("prgImport"))->isVisibleTo(&w));
         QVERIFY(!child<QPushButton>(&w, QStringLiteral("cmdImport"))->isEnabled());
         std::thread releaser([&] {
@@ -207,6 +210,7 @@ private Q_SLOTS:
         Importer::setBeforeRowForTests({});
         QCOMPARE(child<QLabel>(&w, QStringLiteral("lblResult"))->text(),
                  QStringLiteral("Cancelled: nothing was imported."));
+        QVERIFY(!HoldStill::instance().active());
         QTest::qWait(50);
         QVERIFY(!imported);
         QCOMPARE(f.db->openRecordSet(QStringLiteral("SELECT count(*) FROM buying WHERE ID LIKE 'C%'"),
