@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/RecordSet.h"
+#include "core/values/AmountText.h"
 
 namespace gavelry {
 
@@ -22,17 +23,6 @@ const char *const OwedItems =
 Money amountOf(const Value &value)
 {
     return value.isNull() || value.isEmpty() ? Money() : value.toMoney();
-}
-
-// At least two decimals, the third and fourth only when they are not zero.
-QString amountText(Money amount)
-{
-    const qint64 units = amount.units() < 0 ? -amount.units() : amount.units();
-    QString fraction = QStringLiteral("%1").arg(units % Money::Scale, 4, 10, QLatin1Char('0'));
-    while (fraction.size() > 2 && fraction.endsWith(u'0'))
-        fraction.chop(1);
-    return (amount.units() < 0 ? QStringLiteral("-") : QString()) + QString::number(units / Money::Scale) + u'.'
-        + fraction;
 }
 
 } // namespace
@@ -69,7 +59,7 @@ QString OpenBalance::text() const
     for (const qint64 number : m_invoices)
         numbers.append(QString::number(number));
     return QStringLiteral("Open balance: %1 on %2 (%3)")
-        .arg(amountText(m_amount),
+        .arg(AmountText::withCents(m_amount),
              m_invoices.size() == 1 ? QStringLiteral("1 invoice") : QStringLiteral("%1 invoices").arg(m_invoices.size()),
              numbers.join(QStringLiteral(", ")));
 }

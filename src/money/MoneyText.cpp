@@ -1,4 +1,5 @@
 #include "MoneyText.h"
+#include "core/values/AmountText.h"
 
 #include <QLocale>
 
@@ -34,11 +35,7 @@ QString showCents(Money amount, const QString &currency)
 
 QString plain(Money amount)
 {
-    QString text = amount.toPlainText();
-    const qsizetype point = text.indexOf(u'.');
-    if (point < 0)
-        return text + QStringLiteral(".00");
-    return text.leftJustified(point + 3, u'0');
+    return AmountText::withCents(amount);
 }
 
 } // namespace gavelry::MoneyText

@@ -24,6 +24,7 @@ QString showCents(Money amount, const QString &currency = {});
 // An amount as typed, and as files for other programs want it: a point,
 // no grouping, at least two decimals and all it has ("1234.50", "0.0125",
 // "-3.00").
+// (AmountText::withCents, kept under this name for the money windows.)
 QString plain(Money amount);
 
 } // namespace gavelry::MoneyText
